@@ -1,0 +1,54 @@
+# Build helpers shared by every folder.
+
+# Compile options every Wayfarer target gets.
+function(wf_target_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  if(WF_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(WF_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# wf_library(NAME SOURCES... DEPS...) — one static library per folder.
+# Components register themselves from static initialisers, so every program
+# links these libraries whole (see wf_link_game).
+function(wf_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  wf_target_defaults(${name})
+  set_property(GLOBAL APPEND PROPERTY WF_GAME_LIBRARIES ${name})
+endfunction()
+
+# Links every Wayfarer library whole into a program, so that no component's
+# self-registration is dropped by the linker.
+function(wf_link_game target)
+  get_property(libs GLOBAL PROPERTY WF_GAME_LIBRARIES)
+  foreach(lib ${libs})
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+endfunction()
+
+# wf_test(NAME SOURCES...) — one GoogleTest program, registered with CTest.
+function(wf_test name)
+  add_executable(${name} ${ARGN})
+  wf_target_defaults(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  wf_link_game(${name})
+  target_link_libraries(${name} PRIVATE wf_testing GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "WF_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+# wf_bench(NAME SOURCES...) — one Google Benchmark program.
+function(wf_bench name)
+  add_executable(${name} ${ARGN})
+  wf_target_defaults(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  wf_link_game(${name})
+  target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main)
+endfunction()
