@@ -1,0 +1,42 @@
+#include "engine/core/Assets.h"
+
+#include "engine/core/Image.h"
+
+#include <filesystem>
+
+namespace wf {
+
+AssetTypes& AssetTypes::instance() {
+    static AssetTypes types;
+    return types;
+}
+
+std::string AssetStore::resolve(const std::string& path) const {
+    namespace fs = std::filesystem;
+    if (path.empty()) throw std::runtime_error("empty asset path");
+    const fs::path p(path);
+    if (p.is_absolute()) throw std::runtime_error("asset path '" + path + "' must be relative to the content folder");
+    for (const auto& part : p)
+        if (part == "..") throw std::runtime_error("asset path '" + path + "' leaves the content folder");
+    return (fs::path(root_) / p).string();
+}
+
+std::shared_ptr<const void> AssetStore::loadRaw(std::type_index type, const std::string& path) {
+    auto key = std::make_pair(type, path);
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    const AssetTypeInfo* info = AssetTypes::instance().find(type);
+    if (!info) throw std::runtime_error(std::string("no loader for asset type ") + type.name());
+    const std::string file = resolve(path);
+    if (!std::filesystem::exists(file)) throw std::runtime_error(info->name + " '" + path + "' not found (looked for " + file + ")");
+    auto asset = info->load(file, *this);
+    cache_[key] = asset;
+    return asset;
+}
+
+namespace {
+const AssetRegistration<Image> kTexture("Texture", [](const std::string& file, AssetStore&) {
+    return std::make_shared<Image>(Image::load(file));
+});
+}  // namespace
+
+}  // namespace wf

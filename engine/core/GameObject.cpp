@@ -1,0 +1,72 @@
+#include "engine/core/GameObject.h"
+
+#include "engine/core/Registry.h"
+#include "engine/core/World.h"
+
+namespace wf {
+
+GameObject::~GameObject() = default;
+
+void GameObject::attach(std::unique_ptr<Component> c, unsigned hooks) {
+    Component& ref = *c;
+    ref.gameObject_ = this;
+    ref.world_ = world_;
+    ref.type_ = Registry::instance().find(std::type_index(typeid(ref)));
+    ref.handle_ = world_->allocSlot(nullptr, &ref);
+    components_.push_back(std::move(c));
+    world_->registerComponent(ref, hooks);
+    if (!dormant_ && activeInHierarchy_) world_->wakeComponent(ref);
+}
+
+Component& GameObject::addComponent(const std::string& typeName) {
+    const TypeInfo* info = Registry::instance().find(typeName);
+    if (!info || !info->create) throw std::invalid_argument("unknown component type '" + typeName + "'");
+    auto c = info->create();
+    Component& ref = *c;
+    attach(std::move(c), info->hooks);
+    return ref;
+}
+
+void GameObject::refreshActive(bool parentActive) {
+    const bool now = activeSelf_ && parentActive;
+    const bool changed = now != activeInHierarchy_;
+    activeInHierarchy_ = now;
+    if (changed) world_->onActiveChanged(*this, now);
+    for (Transform* t : std::vector<Transform*>(transform_->children())) t->gameObject().refreshActive(now);
+}
+
+void GameObject::setActive(bool active) {
+    if (destroyed_ || activeSelf_ == active) return;
+    activeSelf_ = active;
+    const Transform* p = transform_->parent();
+    refreshActive(!p || p->gameObject().activeInHierarchy_);
+}
+
+bool GameObject::sendMessage(const std::string& name, const Value& arg, bool requireReceiver) {
+    bool answered = false;
+    if (!destroyed_ && !dormant_ && activeInHierarchy_) {
+        // Receivers may add or remove components; walk a snapshot of handles.
+        std::vector<Handle> targets;
+        for (auto& c : components_)
+            if (!c->destroyed_ && c->type_ && c->type_->op(name)) targets.push_back(c->handle_);
+        for (Handle h : targets) {
+            Component* c = world_->componentAt(h);
+            if (!c) continue;
+            const OperationInfo* op = c->type_->op(name);
+            answered = true;
+            world_->callHook(*c, op->name.c_str(), [&] { op->call(*c, arg); });
+        }
+    }
+    if (!answered && requireReceiver) world_->log().error("SendMessage " + name + " has no receiver!");
+    return answered;
+}
+
+bool GameObject::broadcastMessage(const std::string& name, const Value& arg, bool requireReceiver) {
+    bool answered = sendMessage(name, arg, false);
+    for (Transform* t : std::vector<Transform*>(transform_->children()))
+        if (t->gameObject().activeInHierarchy_) answered |= t->gameObject().broadcastMessage(name, arg, false);
+    if (!answered && requireReceiver) world_->log().error("BroadcastMessage " + name + " has no receiver!");
+    return answered;
+}
+
+}  // namespace wf

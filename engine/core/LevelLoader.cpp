@@ -1,0 +1,326 @@
+#include "engine/core/LevelLoader.h"
+
+#include "engine/core/Registry.h"
+#include "engine/core/World.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace wf {
+
+namespace {
+
+const std::vector<std::string> kObjectKeys = {"name",     "id",       "tag",   "layer",      "active",
+                                              "position", "rotation", "scale", "components", "children"};
+const std::vector<std::string> kComponentKeys = {"type", "enabled", "fields"};
+
+std::string lineColumn(const std::string& text, size_t byte) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            col = 1;
+        } else {
+            ++col;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+std::string escapePointer(const std::string& key) {
+    std::string out;
+    for (char ch : key) {
+        if (ch == '~') out += "~0";
+        else if (ch == '/') out += "~1";
+        else out += ch;
+    }
+    return out;
+}
+
+}  // namespace
+
+/// One read of a scene or template file into dormant objects.
+class LevelLoader::Stager {
+public:
+    Stager(World& world, const std::string& file, std::vector<GameObject*>& made)
+        : world_(world), made_(made) {
+        ctx_.file = file;
+        ctx_.assets = &world.assets();
+    }
+
+    ReadContext& ctx() { return ctx_; }
+
+    GameObject* object(const Json& j, const std::string& ptr, Transform* parent, const std::string& parentPath,
+                       World& (*)(World&) = nullptr);
+
+    void resolveRefs() {
+        for (auto& r : ctx_.refs) {
+            GameObject* target = nullptr;
+            if (auto it = ids_.find(r.target); it != ids_.end()) target = it->second;
+            else if (auto pit = paths_.find(r.target); pit != paths_.end()) target = pit->second;
+            if (!target) {
+                ctx_.error(r.pointer, "no object with id or path '" + r.target + "' in this file");
+                continue;
+            }
+            const Handle h = r.resolve(*target);
+            if (!h) {
+                ctx_.error(r.pointer, "object '" + r.target + "' has no " + r.wanted.substr(4, r.wanted.size() - 5));
+                continue;
+            }
+            r.ref->assignHandle(&world_, h);
+        }
+    }
+
+private:
+    template <class T>
+    bool readScalar(const Json& j, const char* key, T& out, const std::string& ptr) {
+        if (!j.contains(key)) return false;
+        fieldType<T>().read(j[key], &out, ctx_, ptr + "/" + key);
+        return true;
+    }
+
+    World& world_;
+    std::vector<GameObject*>& made_;
+    ReadContext ctx_;
+    std::map<std::string, GameObject*> ids_;
+    std::map<std::string, GameObject*> paths_;
+};
+
+GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, Transform* parent, const std::string& parentPath,
+                           World& (*)(World&)) {
+    if (!j.is_object()) {
+        ctx_.error(ptr, "expected an object description, got " + jsonTypeName(j));
+        return nullptr;
+    }
+    for (auto& [key, value] : j.items()) {
+        if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end()) {
+            const std::string near = nearestName(key, kObjectKeys);
+            ctx_.error(ptr + "/" + escapePointer(key),
+                       "unknown object key '" + key + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+        }
+    }
+    std::string name = "Object";
+    if (!readScalar(j, "name", name, ptr)) ctx_.error(ptr, "object has no \"name\"");
+    GameObject& o = world_.newObject(name, parent, true);
+    made_.push_back(&o);
+
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    paths_.emplace(path, &o);  // the first of equal paths wins
+    std::string id;
+    if (readScalar(j, "id", id, ptr)) {
+        if (!ids_.emplace(id, &o).second) ctx_.error(ptr + "/id", "id '" + id + "' is used twice in this file");
+    }
+    std::string tag = o.tag();
+    if (readScalar(j, "tag", tag, ptr)) o.setTag(tag);
+    int layer = 0;
+    if (readScalar(j, "layer", layer, ptr)) {
+        if (layer < 0 || layer > 31) ctx_.error(ptr + "/layer", "layer must be 0…31, got " + std::to_string(layer));
+        o.setLayer(layer);
+    }
+    bool active = true;
+    readScalar(j, "active", active, ptr);
+    Vec3 position{0}, scale{1};
+    Quat rotation = kIdentity;
+    readScalar(j, "position", position, ptr);
+    readScalar(j, "rotation", rotation, ptr);
+    readScalar(j, "scale", scale, ptr);
+    o.transform().setLocalPosition(position);
+    o.transform().setLocalRotation(rotation);
+    o.transform().setLocalScale(scale);
+
+    if (j.contains("components")) {
+        const Json& comps = j["components"];
+        if (!comps.is_array()) {
+            ctx_.error(ptr + "/components", "expected a list of components, got " + jsonTypeName(comps));
+        } else {
+            for (size_t i = 0; i < comps.size(); ++i) {
+                const std::string cptr = ptr + "/components/" + std::to_string(i);
+                const Json& jc = comps[i];
+                if (!jc.is_object() || !jc.contains("type") || !jc["type"].is_string()) {
+                    ctx_.error(cptr, "expected {\"type\": \"ComponentName\", \"fields\": {...}}");
+                    continue;
+                }
+                for (auto& [key, value] : jc.items())
+                    if (std::find(kComponentKeys.begin(), kComponentKeys.end(), key) == kComponentKeys.end())
+                        ctx_.error(cptr + "/" + escapePointer(key),
+                                   "unknown component key '" + key + "' (fields go inside \"fields\")");
+                const std::string type = jc["type"].get<std::string>();
+                const TypeInfo* info = Registry::instance().find(type);
+                if (!info || !info->create) {
+                    const std::string near = Registry::instance().nearestComponent(type);
+                    ctx_.error(cptr + "/type",
+                               "unknown component '" + type + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+                    continue;
+                }
+                if (type == "Transform") {
+                    ctx_.error(cptr + "/type", "every object has a Transform; set \"position\", \"rotation\", \"scale\" instead");
+                    continue;
+                }
+                std::unique_ptr<Component> c = info->create();
+                bool enabled = true;
+                if (jc.contains("enabled")) fieldType<bool>().read(jc["enabled"], &enabled, ctx_, cptr + "/enabled");
+                c->setEnabled(enabled);  // not attached yet: only the flag changes
+                if (jc.contains("fields")) {
+                    const Json& jf = jc["fields"];
+                    if (!jf.is_object()) {
+                        ctx_.error(cptr + "/fields", "expected an object of field values, got " + jsonTypeName(jf));
+                    } else {
+                        std::vector<std::string> names;
+                        for (const FieldInfo* f : info->fields())
+                            if (f->designer) names.push_back(f->name);
+                        for (auto& [key, value] : jf.items()) {
+                            const std::string fptr = cptr + "/fields/" + escapePointer(key);
+                            const FieldInfo* f = info->field(key);
+                            if (!f || !f->designer) {
+                                const std::string near = nearestName(key, names);
+                                ctx_.error(fptr, "unknown field '" + key + "' of " + type +
+                                                     (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+                                continue;
+                            }
+                            f->type().read(value, f->access(c.get()), ctx_, fptr);
+                        }
+                    }
+                }
+                o.attach(std::move(c), info->hooks);
+            }
+        }
+    }
+
+    if (j.contains("children")) {
+        const Json& kids = j["children"];
+        if (!kids.is_array()) {
+            ctx_.error(ptr + "/children", "expected a list of objects, got " + jsonTypeName(kids));
+        } else {
+            for (size_t i = 0; i < kids.size(); ++i)
+                object(kids[i], ptr + "/children/" + std::to_string(i), &o.transform(), path);
+        }
+    }
+    // Switched off last, so that children inherit the state from their parent.
+    o.activeSelf_ = active;
+    o.activeInHierarchy_ = active && (!parent || parent->gameObject().activeInHierarchy());
+    return &o;
+}
+
+namespace {
+
+void discard(World& world, std::vector<GameObject*>& made) {
+    for (GameObject* o : made)
+        if (o->alive() && !o->transform().parent()) world.destroyImmediate(*o);
+}
+
+}  // namespace
+
+Json LevelLoader::parse(const std::string& text, const std::string& fileName) {
+    try {
+        return Json::parse(text);
+    } catch (const Json::parse_error& e) {
+        std::string what = e.what();
+        // Drop the library's "[json.exception.parse_error.101] parse error at line…" prefix.
+        if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
+        throw LevelDataError({fileName + ": malformed JSON at " + lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + what});
+    }
+}
+
+Json LevelLoader::parseFile(const std::string& file, const std::string& shownName) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw LevelDataError({shownName + ": cannot open file (" + file + ")"});
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), shownName);
+}
+
+GameData LevelLoader::loadGame(const std::string& file) {
+    const Json j = parseFile(file, file);
+    ReadContext ctx;
+    ctx.file = file;
+    GameData g;
+    if (!j.is_object()) ctx.error("", "expected {\"title\": ..., \"scenes\": [...]}");
+    else {
+        for (auto& [key, value] : j.items())
+            if (key != "title" && key != "scenes") ctx.error("/" + escapePointer(key), "unknown key '" + key + "'");
+        if (j.contains("title")) fieldType<std::string>().read(j["title"], &g.title, ctx, "/title");
+        if (!j.contains("scenes")) ctx.error("/scenes", "the game file has no build list \"scenes\"");
+        else fieldType<std::vector<std::string>>().read(j["scenes"], &g.scenes, ctx, "/scenes");
+        if (j.contains("scenes") && g.scenes.empty() && ctx.errors.empty()) ctx.error("/scenes", "the build list is empty");
+    }
+    if (!ctx.errors.empty()) throw LevelDataError(ctx.errors);
+    return g;
+}
+
+std::vector<GameObject*> LevelLoader::stage(World& world, const Json& doc, const std::string& fileName) {
+    std::vector<GameObject*> made;
+    Stager s(world, fileName, made);
+    std::vector<GameObject*> roots;
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+        s.ctx().error("", "expected a scene {\"objects\": [...]}");
+    } else {
+        for (auto& [key, value] : doc.items())
+            if (key != "objects") s.ctx().error("/" + escapePointer(key), "unknown scene key '" + key + "'");
+        const Json& objs = doc["objects"];
+        for (size_t i = 0; i < objs.size(); ++i)
+            if (GameObject* o = s.object(objs[i], "/objects/" + std::to_string(i), nullptr, "")) roots.push_back(o);
+        s.resolveRefs();
+    }
+    if (!s.ctx().errors.empty()) {
+        discard(world, made);
+        throw LevelDataError(s.ctx().errors);
+    }
+    return roots;
+}
+
+std::shared_ptr<Template> LevelLoader::loadTemplate(World& world, const std::string& file, const std::string& path) {
+    const Json doc = parseFile(file, path);
+    std::vector<GameObject*> made;
+    Stager s(world, path, made);
+    GameObject* root = s.object(doc, "", nullptr, "");
+    s.resolveRefs();
+    if (!s.ctx().errors.empty()) {
+        discard(world, made);
+        throw LevelDataError(s.ctx().errors);
+    }
+    auto t = std::make_shared<Template>();
+    t->root = Ref<GameObject>(root);
+    t->path = path;
+    return t;
+}
+
+std::vector<std::string> LevelLoader::check(const std::string& gameFile) {
+    std::vector<std::string> errors;
+    GameData game;
+    try {
+        game = loadGame(gameFile);
+    } catch (const LevelDataError& e) {
+        return e.errors();
+    }
+    WorldOptions opts;
+    opts.contentRoot = std::filesystem::path(gameFile).parent_path().string();
+    if (opts.contentRoot.empty()) opts.contentRoot = ".";
+    World world(opts);
+    world.setGame(game);
+    for (size_t i = 0; i < game.scenes.size(); ++i) {
+        try {
+            const std::string file = world.assets().resolve(game.scenes[i]);
+            const Json doc = parseFile(file, game.scenes[i]);
+            std::vector<GameObject*> roots = stage(world, doc, game.scenes[i]);
+            for (GameObject* o : roots) world.destroyImmediate(*o);
+        } catch (const LevelDataError& e) {
+            errors.insert(errors.end(), e.errors().begin(), e.errors().end());
+        } catch (const std::exception& e) {
+            errors.push_back(game.scenes[i] + ": " + e.what());
+        }
+    }
+    return errors;
+}
+
+namespace {
+const AssetRegistration<Template> kTemplate("Template", [](const std::string& file, AssetStore& store) {
+    // Shown relative to the content folder, as level data names it.
+    std::string shown = std::filesystem::relative(file, store.root()).string();
+    return std::const_pointer_cast<Template>(LevelLoader::loadTemplate(store.world(), file, shown));
+});
+}  // namespace
+
+}  // namespace wf

@@ -1,0 +1,56 @@
+#pragma once
+// Level data in JSON: the game file (title and build list), scenes and templates.
+//
+// Game file:   {"title": "Wayfarer", "scenes": ["scenes/menu.json", "scenes/level1.json"]}
+// Scene file:  {"objects": [OBJECT, ...]}
+// Template:    OBJECT
+// OBJECT:      {"name": "Player", "id": "player", "tag": "Player", "layer": 0, "active": true,
+//               "position": [0, 1, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],
+//               "components": [{"type": "CharacterMotor", "enabled": true, "fields": {...}}],
+//               "children": [OBJECT, ...]}
+// Every key but "name" may be left out. A reference field names an object of
+// the same file by its "id" or by its path of names from the file's root
+// ("Player/Pivot"); an asset field gives a path relative to the content folder.
+
+#include "engine/core/Field.h"
+#include "engine/core/Ref.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wf {
+
+class World;
+class GameObject;
+
+struct GameData {
+    std::string title;
+    std::vector<std::string> scenes;  ///< by build index; paths relative to the content folder
+};
+
+/// An object template: a dormant object tree that instantiate() clones.
+struct Template {
+    Ref<GameObject> root;
+    std::string path;
+};
+
+class LevelLoader {
+public:
+    /// Reads a game file; throws LevelDataError.
+    static GameData loadGame(const std::string& file);
+    /// Parses JSON text; throws LevelDataError naming the file, line and column.
+    static Json parse(const std::string& text, const std::string& fileName);
+    static Json parseFile(const std::string& file, const std::string& shownName);
+    /// Builds a scene's objects dormant (no hooks run); throws LevelDataError and leaves nothing behind.
+    static std::vector<GameObject*> stage(World& world, const Json& doc, const std::string& fileName);
+    /// Loads a template file into a dormant tree; throws LevelDataError.
+    static std::shared_ptr<Template> loadTemplate(World& world, const std::string& file, const std::string& path);
+    /// Validates a game file with all its scenes and templates; returns every error (none: valid).
+    static std::vector<std::string> check(const std::string& gameFile);
+
+private:
+    class Stager;
+};
+
+}  // namespace wf

@@ -1,0 +1,196 @@
+#include "engine/core/Registry.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace wf {
+
+Registry& Registry::instance() {
+    static Registry registry;
+    return registry;
+}
+
+void Registry::add(TypeInfo info) {
+    byType_[info.type] = info.name;
+    byName_[info.name] = std::move(info);
+}
+
+const TypeInfo* Registry::find(const std::string& name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : &it->second;
+}
+
+const TypeInfo* Registry::find(std::type_index type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : find(it->second);
+}
+
+std::vector<const TypeInfo*> Registry::all() const {
+    std::vector<const TypeInfo*> out;
+    for (auto& [name, info] : byName_) out.push_back(&info);
+    return out;
+}
+
+std::vector<const FieldInfo*> TypeInfo::fields() const {
+    std::vector<const FieldInfo*> out;
+    if (base)
+        if (const TypeInfo* b = Registry::instance().find(*base)) out = b->fields();
+    for (const FieldInfo& f : ownFields) out.push_back(&f);
+    return out;
+}
+
+const FieldInfo* TypeInfo::field(const std::string& n) const {
+    for (const FieldInfo& f : ownFields)
+        if (f.name == n) return &f;
+    if (base)
+        if (const TypeInfo* b = Registry::instance().find(*base)) return b->field(n);
+    return nullptr;
+}
+
+const OperationInfo* TypeInfo::op(const std::string& n) const {
+    for (const OperationInfo& o : ownOps)
+        if (o.name == n) return &o;
+    if (base)
+        if (const TypeInfo* b = Registry::instance().find(*base)) return b->op(n);
+    return nullptr;
+}
+
+std::vector<const OperationInfo*> TypeInfo::ops() const {
+    std::vector<const OperationInfo*> out;
+    if (base)
+        if (const TypeInfo* b = Registry::instance().find(*base)) out = b->ops();
+    for (const OperationInfo& o : ownOps) out.push_back(&o);
+    return out;
+}
+
+int editDistance(const std::string& a, const std::string& b) {
+    std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) prev[j] = static_cast<int>(j);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        cur[0] = static_cast<int>(i);
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const int sub = prev[j - 1] + (std::tolower(a[i - 1]) == std::tolower(b[j - 1]) ? 0 : 1);
+            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, sub});
+        }
+        std::swap(prev, cur);
+    }
+    return prev[b.size()];
+}
+
+std::string nearestName(const std::string& name, const std::vector<std::string>& candidates) {
+    std::string best;
+    int bestD = 1 << 30;
+    for (const auto& c : candidates) {
+        const int d = editDistance(name, c);
+        if (d < bestD) {
+            bestD = d;
+            best = c;
+        }
+    }
+    // Suggest only what is plausibly a typo.
+    const int limit = std::max(2, static_cast<int>(name.size()) / 3);
+    return bestD <= limit ? best : "";
+}
+
+std::string Registry::nearestComponent(const std::string& name) const {
+    std::vector<std::string> names;
+    for (auto& [n, info] : byName_)
+        if (info.create) names.push_back(n);
+    return nearestName(name, names);
+}
+
+Json Registry::describe() const {
+    Json types = Json::array();
+    for (auto& [name, info] : byName_) {
+        Json t;
+        t["name"] = name;
+        t["kind"] = info.isEnum ? "enum" : info.isRecord ? "record" : "component";
+        if (info.isEnum) {
+            Json values = Json::array();
+            for (auto& [n, v] : info.enumValues) values.push_back({{"name", n}, {"value", v}});
+            t["values"] = values;
+            types.push_back(t);
+            continue;
+        }
+        // Defaults come from a fresh instance (records: value-initialised through the field table).
+        std::unique_ptr<Component> component = info.create ? info.create() : nullptr;
+        std::shared_ptr<void> record = info.makeRecord ? info.makeRecord() : nullptr;
+        void* instance = component ? static_cast<void*>(component.get()) : record.get();
+        Json fields = Json::array();
+        for (const FieldInfo* f : info.fields()) {
+            Json jf;
+            jf["name"] = f->name;
+            jf["type"] = f->type().name();
+            if (instance) jf["default"] = f->type().write(f->access(instance));
+            if (!f->designer) jf["runtime"] = true;
+            fields.push_back(jf);
+        }
+        t["fields"] = fields;
+        if (!info.isRecord) {
+            Json ops = Json::array();
+            for (const OperationInfo* o : info.ops()) {
+                Json jo;
+                jo["name"] = o->name;
+                if (!o->argument.empty()) jo["argument"] = o->argument;
+                if (o->isRoutine) jo["routine"] = true;
+                ops.push_back(jo);
+            }
+            t["operations"] = ops;
+        }
+        types.push_back(t);
+    }
+    return types;
+}
+
+namespace detail {
+
+const TypeInfo& requireType(std::type_index type, const char* what) {
+    const TypeInfo* info = Registry::instance().find(type);
+    if (!info) throw std::logic_error(std::string(what) + " type " + type.name() + " is used in a field but not registered");
+    return *info;
+}
+
+void readRecord(const TypeInfo& info, const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) {
+    if (!j.is_object()) {
+        ctx.error(ptr, "expected a " + info.name + " record (an object), got " + jsonTypeName(j));
+        return;
+    }
+    std::vector<std::string> names;
+    for (const FieldInfo* f : info.fields()) names.push_back(f->name);
+    for (auto& [key, value] : j.items()) {
+        const FieldInfo* f = info.field(key);
+        if (!f || !f->designer) {
+            const std::string near = nearestName(key, names);
+            ctx.error(ptr + "/" + key, "unknown field '" + key + "' of " + info.name +
+                                           (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+            continue;
+        }
+        f->type().read(value, f->access(dst), ctx, ptr + "/" + key);
+    }
+}
+
+Json writeRecord(const TypeInfo& info, const void* src) {
+    Json out = Json::object();
+    for (const FieldInfo* f : info.fields()) out[f->name] = f->type().write(f->access(const_cast<void*>(src)));
+    return out;
+}
+
+bool locateInFields(const TypeInfo& info, const void* owner, const void* addr, std::string& path) {
+    for (const FieldInfo* f : info.fields()) {
+        std::string sub;
+        if (f->type().locate(f->access(const_cast<void*>(owner)), addr, sub)) {
+            path += "." + f->name + sub;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace detail
+
+std::string componentTypeNameOf(std::type_index type) {
+    const TypeInfo* info = Registry::instance().find(type);
+    return info ? info->name : "Component";
+}
+
+}  // namespace wf
