@@ -1,0 +1,56 @@
+#include "tests/support/TestWorld.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+namespace wf {
+
+namespace {
+std::string sourceDir() {
+    if (const char* s = std::getenv("WF_SOURCE_DIR")) return s;
+#ifdef WF_SOURCE_DIR_DEFAULT
+    return WF_SOURCE_DIR_DEFAULT;
+#else
+    return std::filesystem::current_path().string();
+#endif
+}
+}  // namespace
+
+WorldOptions TestWorld::defaultOptions() {
+    WorldOptions o;
+    o.contentRoot = (std::filesystem::path(sourceDir()) / "content").string();
+    o.seed = 12345;
+    o.headless = true;
+    return o;
+}
+
+std::string TestWorld::contentPath(const std::string& relative) {
+    return (std::filesystem::path(sourceDir()) / "content" / relative).string();
+}
+
+TestWorld::TestWorld(WorldOptions options, float dt) : world_(std::move(options)), dt_(dt) {}
+
+void TestWorld::load(const std::string& sceneJson) { world_.loadSceneJson(sceneJson, "<test scene>"); }
+
+void TestWorld::loadGame(const std::string& gameFile, int index) {
+    world_.setGame(LevelLoader::loadGame((std::filesystem::path(world_.assets().root()) / gameFile).string()));
+    world_.loadSceneNow(index);
+}
+
+void TestWorld::step(int frames) {
+    for (int i = 0; i < frames; ++i) world_.step(dt_);
+}
+
+void TestWorld::stepSeconds(float seconds) {
+    const double end = world_.time().unscaledTime + seconds - 1e-6;
+    while (world_.time().unscaledTime < end) world_.step(dt_);
+}
+
+GameObject& TestWorld::object(const std::string& name) {
+    for (GameObject* o : world_.objects())
+        if (o->name() == name) return *o;
+    throw std::runtime_error("no object named '" + name + "'");
+}
+
+}  // namespace wf
