@@ -37,6 +37,7 @@ struct WorldOptions {
     std::string contentRoot = "content";  ///< folder that asset paths are relative to
     std::uint64_t seed = 1;
     bool headless = true;  ///< no window: modules use their null backends
+    std::string dataDir;   ///< stored-settings folder; empty: the user's data folder
     int screenWidth = 1280;
     int screenHeight = 720;
 };
@@ -104,6 +105,10 @@ public:
     /// Every live object that is not part of a template, in creation order (inactive ones too).
     std::vector<GameObject*> objects() const;
     std::vector<GameObject*> rootObjects() const;
+
+    /// Asks the program to quit after this frame (the game's quit operation).
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
 
     // Scenes.
     /// The build list (and title); scene files are relative to the content folder.
@@ -235,6 +240,7 @@ private:
     RoutineId nextRoutine_ = 1;
     std::uint64_t nextInvocation_ = 1;
     bool needsCompact_ = false;
+    bool quitRequested_ = false;
     HookContext current_;
 
     std::map<std::type_index, std::shared_ptr<void>> statics_;

@@ -1,0 +1,22 @@
+#include "engine/input/InputModule.h"
+
+#include "engine/core/World.h"
+
+namespace wf {
+
+namespace {
+const ModuleRegistration<InputModule> kInputModule(0);  // first: everything else reads input
+}
+
+InputModule::InputModule(World& world) {
+    input_.setScreenSize(world.options().screenWidth, world.options().screenHeight);
+}
+
+void InputModule::beginFrame(World& world) {
+    if (feeder_) feeder_(input_, world);
+    input_.beginFrame(world.time().unscaledDeltaTime);
+}
+
+Input& inputOf(World& world) { return world.module<InputModule>().input(); }
+
+}  // namespace wf
