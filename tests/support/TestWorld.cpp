@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace wf {
 
 namespace {
@@ -22,6 +24,12 @@ WorldOptions TestWorld::defaultOptions() {
     o.contentRoot = (std::filesystem::path(sourceDir()) / "content").string();
     o.seed = 12345;
     o.headless = true;
+    // A fresh stored-settings folder per world, so tests never see each other's writes.
+    static int counter = 0;
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("wayfarer-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    o.dataDir = dir.string();
     return o;
 }
 
