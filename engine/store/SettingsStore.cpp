@@ -58,6 +58,7 @@ Opened tryOpen(const fs::path& file, sqlite3*& db) {
 
     // WAL with synchronous=FULL syncs the log at every commit: a returned write survives a killed
     // process and a power cut, at the price of one fsync per write (settings are written rarely).
+    // Where WAL is unavailable the rollback journal stays, which synchronous=FULL makes as durable.
     const char* setup =
         "PRAGMA journal_mode=WAL;"
         "PRAGMA synchronous=FULL;";

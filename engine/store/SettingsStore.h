@@ -5,6 +5,9 @@
 // Types: a key holds the type of its last write. Reading it as another type gives the fallback,
 // except that an integer read as a float converts (3 reads as 3.0). A float never reads as an
 // integer, and numbers and strings never read as each other.
+//
+// Any call throws StoreError when the file fails underneath it (I/O error, damage found later);
+// damage found at opening is repaired instead.
 
 #include <filesystem>
 #include <functional>
