@@ -49,10 +49,10 @@ protected:
 };
 
 TEST_F(SettingsStoreTest, AbsentKeysReadDefaultsInANewFolder) {
-    dir_ /= "nested/data";
-    SettingsStore store = open();
-    EXPECT_TRUE(fs::is_regular_file(db()));
-    EXPECT_EQ(store.file(), db());
+    const fs::path folder = dir_ / "nested" / "data";
+    SettingsStore store(folder, [this](const std::string& line) { warnings_.push_back(line); });
+    EXPECT_TRUE(fs::is_regular_file(folder / "settings.db"));
+    EXPECT_EQ(store.file(), folder / "settings.db");
     EXPECT_FALSE(store.hasKey("CurrentLevel"));
     EXPECT_EQ(store.getInt("CurrentLevel"), 0);
     EXPECT_EQ(store.getFloat("SliderSound"), 0.0f);
