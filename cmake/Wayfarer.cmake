@@ -25,12 +25,16 @@ function(wf_library name)
 endfunction()
 
 # Links every Wayfarer library whole into a program, so that no component's
-# self-registration is dropped by the linker.
+# self-registration is dropped by the linker. The archives are passed whole
+# first; the normal link after them brings their dependencies in order.
 function(wf_link_game target)
   get_property(libs GLOBAL PROPERTY WF_GAME_LIBRARIES)
+  set(archives "")
   foreach(lib ${libs})
-    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+    list(APPEND archives "$<TARGET_FILE:${lib}>")
   endforeach()
+  target_link_options(${target} PRIVATE "LINKER:--whole-archive" ${archives} "LINKER:--no-whole-archive")
+  target_link_libraries(${target} PRIVATE ${libs})
 endfunction()
 
 # wf_test(NAME SOURCES...) — one GoogleTest program, registered with CTest.
