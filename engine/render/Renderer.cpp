@@ -1,0 +1,356 @@
+#include "engine/render/Renderer.h"
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+namespace wf {
+
+namespace {
+
+// Shared subset of GLSL 3.30 core and GLSL ES 3.00; ShaderProgram adds the version line.
+const char* const kSceneVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProjection;
+uniform mat4 uWorld;
+uniform mat3 uNormalMatrix;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vNormal = uNormalMatrix * aNormal;
+    vUv = aUv;
+    gl_Position = uViewProjection * (uWorld * vec4(aPosition, 1.0));
+}
+)";
+
+const char* const kSceneFragment = R"(
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uTexture;
+uniform vec4 uColor;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+out vec4 outColor;
+void main() {
+    float len = length(vNormal);
+    vec3 n = len > 0.0 ? vNormal / len : vec3(0.0);
+    vec3 albedo = uColor.rgb * texture(uTexture, vUv).rgb;
+    float diffuse = max(dot(n, uToLight), 0.0);
+    outColor = vec4(albedo * (uAmbient + uLightColor * diffuse), 1.0);
+}
+)";
+
+const char* const kUiVertex = R"(
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition.x / uScreen.x * 2.0 - 1.0, 1.0 - aPosition.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 outColor;
+void main() {
+    outColor = vColor * texture(uTexture, vUv);
+}
+)";
+
+GlSampler makeSampler(GLint wrap, GLint minFilter) {
+    GlSampler sampler = GlSampler::generate();
+    gl::SamplerParameteri(sampler.id(), GL_TEXTURE_WRAP_S, wrap);
+    gl::SamplerParameteri(sampler.id(), GL_TEXTURE_WRAP_T, wrap);
+    gl::SamplerParameteri(sampler.id(), GL_TEXTURE_MIN_FILTER, minFilter);
+    gl::SamplerParameteri(sampler.id(), GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return sampler;
+}
+
+std::string number(float v) {
+    std::string s = std::to_string(v);
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+void checkCamera(const CameraView& c) {
+    if (!(c.fieldOfView > 0 && c.fieldOfView < 180))
+        throw std::invalid_argument("camera: field of view " + number(c.fieldOfView) +
+                                    " is not between 0 and 180 degrees");
+    if (!(c.nearClip > 0 && std::isfinite(c.nearClip)))
+        throw std::invalid_argument("camera: near clip " + number(c.nearClip) + " must be above 0");
+    if (!(c.farClip > c.nearClip && std::isfinite(c.farClip)))
+        throw std::invalid_argument("camera: far clip " + number(c.farClip) +
+                                    " must be beyond the near clip " + number(c.nearClip));
+}
+
+}  // namespace
+
+struct Renderer::UiVertex {
+    float x, y, u, v, r, g, b, a;
+};
+
+struct Renderer::UiBatch {
+    GLuint texture = 0;
+    GLuint sampler = 0;
+    GLint first = 0;
+    GLsizei count = 0;
+};
+
+Renderer::Renderer(GlContext& context, const RendererSettings& settings)
+    : context_(context), font_(Font::find(settings.fontFile)) {
+    context_.makeCurrent();
+    gl::loadFunctions(context_.procLoader());
+    const auto* version = reinterpret_cast<const char*>(gl::GetString(GL_VERSION));
+    if (!version) throw std::runtime_error("renderer: no OpenGL context is current");
+    glVersion_ = version;
+    api_ = glVersion_.rfind("OpenGL ES", 0) == 0 ? GlApi::Es : GlApi::Desktop;
+    GLint major = 0, minor = 0;
+    gl::GetIntegerv(GL_MAJOR_VERSION, &major);  // unknown before 3.0, where it stays 0
+    gl::GetIntegerv(GL_MINOR_VERSION, &minor);
+    while (gl::GetError() != GL_NO_ERROR) {
+    }
+    const bool recent = api_ == GlApi::Es ? major >= 3 : (major > 3 || (major == 3 && minor >= 3));
+    if (!recent)
+        throw std::runtime_error("renderer: needs OpenGL 3.3 core or OpenGL ES 3.0, but the context is " +
+                                 glVersion_);
+
+    sceneProgram_ = std::make_unique<ShaderProgram>("scene", api_, kSceneVertex, kSceneFragment);
+    uiProgram_ = std::make_unique<ShaderProgram>("ui", api_, kUiVertex, kUiFragment);
+    sceneSampler_ = makeSampler(GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR);
+    imageSampler_ = makeSampler(GL_CLAMP_TO_EDGE, GL_LINEAR_MIPMAP_LINEAR);
+    glyphSampler_ = makeSampler(GL_CLAMP_TO_EDGE, GL_LINEAR);
+
+    // Untextured draws sample this, so one shader serves both.
+    Image white;
+    white.width = white.height = 1;
+    white.rgba = {255, 255, 255, 255};
+    white_ = std::move(GpuTexture::upload(white).texture);
+
+    uiVertexArray_ = GlVertexArray::generate();
+    uiVertices_ = GlBuffer::generate();
+    gl::BindVertexArray(uiVertexArray_.id());
+    gl::BindBuffer(GL_ARRAY_BUFFER, uiVertices_.id());
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<const void*>(0));
+    gl::EnableVertexAttribArray(1);
+    gl::VertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                            reinterpret_cast<const void*>(2 * sizeof(float)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                            reinterpret_cast<const void*>(4 * sizeof(float)));
+    gl::BindVertexArray(0);
+    gl::BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl::checkError("setting up the renderer");
+}
+
+Renderer::~Renderer() {
+    // GL objects must be deleted on their own context; the members go after this body.
+    try {
+        context_.makeCurrent();
+    } catch (const std::exception&) {
+        // The context is gone; its objects went with it.
+    }
+}
+
+void Renderer::render(const FrameDesc& frame, const DrawList& ui) {
+    const int width = context_.pixelWidth(), height = context_.pixelHeight();
+    if (width <= 0 || height <= 0)
+        throw std::logic_error(
+            "renderer: this context has no framebuffer of its own; render into a RenderTarget");
+    draw(frame, ui, 0, width, height);
+}
+
+void Renderer::render(const FrameDesc& frame, const DrawList& ui, RenderTarget& target) {
+    draw(frame, ui, target.framebuffer(), target.width(), target.height());
+}
+
+Image Renderer::screenshot() {
+    const int width = context_.pixelWidth(), height = context_.pixelHeight();
+    if (width <= 0 || height <= 0)
+        throw std::logic_error("renderer: this context has no framebuffer of its own; read its RenderTarget");
+    context_.makeCurrent();
+    return RenderTarget::readPixels(0, width, height);
+}
+
+Vec2 Renderer::measureText(const std::string& text, int fontSize, float wrapWidth) const {
+    return font_.measure(text, fontSize, wrapWidth);
+}
+
+void Renderer::clearCaches() {
+    context_.makeCurrent();
+    meshes_.clear();
+    textures_.clear();
+}
+
+void Renderer::draw(const FrameDesc& frame, const DrawList& ui, GLuint framebuffer, int width, int height) {
+    checkCamera(frame.camera);
+    context_.makeCurrent();
+    meshes_.collect();
+    textures_.collect();
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl::Viewport(0, 0, width, height);
+    drawScene(frame, width, height);
+    drawUi(ui, width, height);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::checkError("drawing a frame");
+}
+
+void Renderer::drawScene(const FrameDesc& frame, int width, int height) {
+    const CameraView& camera = frame.camera;
+    const Color& clear = camera.clearColor;
+    gl::DepthMask(GL_TRUE);
+    gl::ClearColor(clear.r, clear.g, clear.b, clear.a);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LESS);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::Disable(GL_BLEND);
+
+    const Vec3 forward = camera.rotation * vec3::forward;
+    const Vec3 up = camera.rotation * vec3::up;
+    const Mat4 view = glm::lookAtLH(camera.position, camera.position + forward, up);
+    const Mat4 projection = glm::perspectiveLH_NO(glm::radians(camera.fieldOfView),
+                                                  static_cast<float>(width) / static_cast<float>(height),
+                                                  camera.nearClip, camera.farClip);
+    const Mat4 viewProjection = projection * view;
+    const Vec3 toLight = -normalizedOrZero(frame.light.direction);
+    const Vec3 lightColor =
+        Vec3{frame.light.color.r, frame.light.color.g, frame.light.color.b} * frame.light.intensity;
+    const Vec3 ambient{frame.ambient.r, frame.ambient.g, frame.ambient.b};
+
+    const ShaderProgram& p = *sceneProgram_;
+    p.use();
+    gl::UniformMatrix4fv(p.uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    gl::Uniform3fv(p.uniform("uToLight"), 1, glm::value_ptr(toLight));
+    gl::Uniform3fv(p.uniform("uLightColor"), 1, glm::value_ptr(lightColor));
+    gl::Uniform3fv(p.uniform("uAmbient"), 1, glm::value_ptr(ambient));
+    gl::Uniform1i(p.uniform("uTexture"), 0);
+    const GLint worldLocation = p.uniform("uWorld");
+    const GLint normalLocation = p.uniform("uNormalMatrix");
+    const GLint colorLocation = p.uniform("uColor");
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindSampler(0, sceneSampler_.id());
+
+    for (const DrawItem& item : frame.items) {
+        if (!item.mesh) continue;
+        const GpuMesh& mesh = meshes_.get(item.mesh, &GpuMesh::upload);
+        if (mesh.indexCount == 0) continue;
+        const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.world));
+        const Color& c = item.material.color;
+        const Vec4 color{c.r, c.g, c.b, c.a};
+        gl::UniformMatrix4fv(worldLocation, 1, GL_FALSE, glm::value_ptr(item.world));
+        gl::UniformMatrix3fv(normalLocation, 1, GL_FALSE, glm::value_ptr(normalMatrix));
+        gl::Uniform4fv(colorLocation, 1, glm::value_ptr(color));
+        gl::BindTexture(GL_TEXTURE_2D, textureFor(item.material.texture));
+        // Fronts are clockwise on screen; a mirroring world matrix turns them anticlockwise.
+        gl::FrontFace(glm::determinant(glm::mat3(item.world)) < 0 ? GL_CCW : GL_CW);
+        gl::BindVertexArray(mesh.vertexArray.id());
+        gl::DrawElements(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+    gl::BindVertexArray(0);
+    gl::BindSampler(0, 0);
+}
+
+GLuint Renderer::textureFor(const std::shared_ptr<const Image>& image) {
+    if (!image) return white_.id();
+    return textures_.get(image, &GpuTexture::upload).texture.id();
+}
+
+void Renderer::drawUi(const DrawList& ui, int width, int height) {
+    std::vector<UiVertex> vertices;
+    std::vector<UiBatch> batches;
+    auto quad = [&](const Rect& r, const Rect& uv, const Color& c, GLuint texture, GLuint sampler) {
+        if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+        if (batches.empty() || batches.back().texture != texture || batches.back().sampler != sampler)
+            batches.push_back({texture, sampler, static_cast<GLint>(vertices.size()), 0});
+        const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+        const float u0 = uv.x, v0 = uv.y, u1 = uv.x + uv.width, v1 = uv.y + uv.height;
+        const UiVertex tl{x0, y0, u0, v0, c.r, c.g, c.b, c.a}, tr{x1, y0, u1, v0, c.r, c.g, c.b, c.a},
+            br{x1, y1, u1, v1, c.r, c.g, c.b, c.a}, bl{x0, y1, u0, v1, c.r, c.g, c.b, c.a};
+        vertices.insert(vertices.end(), {tl, tr, br, tl, br, bl});
+        batches.back().count += 6;
+    };
+
+    for (const DrawCommand& command : ui.commands) {
+        switch (command.kind) {
+            case DrawCommand::Kind::Rect:
+                quad(command.rect, {0, 0, 1, 1}, command.color, white_.id(), imageSampler_.id());
+                break;
+            case DrawCommand::Kind::Image:
+                quad(command.rect, command.uv, command.color, textureFor(command.image), imageSampler_.id());
+                break;
+            case DrawCommand::Kind::Text: {
+                if (command.text.empty() || command.color.a <= 0) break;
+                const int size = std::clamp(command.fontSize, Font::kMinSize, Font::kMaxSize);
+                for (const GlyphQuad& g :
+                     font_.layout(command.text, size, command.rect, command.alignment, command.wordWrap)) {
+                    PageTexture& page = glyphPages_[{size, g.page}];
+                    if (!page.texture) page.texture = GlTexture::generate();
+                    quad(g.screen, g.uv, command.color, page.texture.id(), glyphSampler_.id());
+                }
+                break;
+            }
+        }
+    }
+
+    // Glyph pages are uploaded only after every text is laid out, since layout adds glyphs.
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (auto& [key, page] : glyphPages_) {
+        const GlyphPage& source = font_.pages(key.first)[static_cast<size_t>(key.second)];
+        if (page.version == source.version) continue;
+        gl::BindTexture(GL_TEXTURE_2D, page.texture.id());
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, source.width, source.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                       source.coverage.data());
+        // Coverage becomes alpha under white, so text goes through the same shader as images.
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        page.version = source.version;
+    }
+    if (vertices.empty()) return;
+
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    // Alpha accumulates as coverage, so a screenshot of an opaque scene stays opaque.
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    const ShaderProgram& p = *uiProgram_;
+    p.use();
+    gl::Uniform2f(p.uniform("uScreen"), static_cast<float>(width), static_cast<float>(height));
+    gl::Uniform1i(p.uniform("uTexture"), 0);
+    gl::BindVertexArray(uiVertexArray_.id());
+    gl::BindBuffer(GL_ARRAY_BUFFER, uiVertices_.id());
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(UiVertex)),
+                   vertices.data(), GL_STREAM_DRAW);
+    gl::ActiveTexture(GL_TEXTURE0);
+    for (const UiBatch& batch : batches) {
+        gl::BindTexture(GL_TEXTURE_2D, batch.texture);
+        gl::BindSampler(0, batch.sampler);
+        gl::DrawArrays(GL_TRIANGLES, batch.first, batch.count);
+    }
+    gl::BindSampler(0, 0);
+    gl::BindVertexArray(0);
+    gl::BindBuffer(GL_ARRAY_BUFFER, 0);
+    gl::Disable(GL_BLEND);
+}
+
+}  // namespace wf
