@@ -88,9 +88,9 @@ void append(std::vector<unsigned char>& out, std::initializer_list<T> values) {
 }
 
 // A unit quad in glTF's xy plane facing +z (anticlockwise, as glTF fronts are), on a node moved
-// by (2, 3, 0). `indexCount` and `index5` let a test break it.
+// by (2, 3, 0), as .gltf with the buffer inline or as .glb. `indexCount` and `index5` break it.
 std::string writeQuadGltf(const std::string& name, int index5 = 3, int indexCount = 6,
-                          bool withNormals = true) {
+                          bool withNormals = true, bool glb = false) {
     std::vector<unsigned char> buffer;
     append<float>(buffer, {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});  // positions, 48 bytes
     append<float>(buffer, {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1});  // normals, 48 bytes
@@ -98,15 +98,17 @@ std::string writeQuadGltf(const std::string& name, int index5 = 3, int indexCoun
     append<std::uint16_t>(buffer, {0, 1, 2, 0, 2, static_cast<std::uint16_t>(index5)});  // 12 bytes
     const std::string attributes =
         withNormals ? R"("POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2)" : R"("POSITION": 0, "TEXCOORD_0": 2)";
-    const std::string json = R"({
+    const std::string json =
+        R"({
   "asset": {"version": "2.0"},
   "scene": 0,
   "scenes": [{"nodes": [0]}],
   "nodes": [{"name": "root", "translation": [2, 3, 0], "children": [1]}, {"mesh": 0}],
   "meshes": [{"primitives": [{"attributes": {)" +
-                             attributes + R"(}, "indices": 3}]}],
-  "buffers": [{"byteLength": 140, "uri": "data:application/octet-stream;base64,)" +
-                             base64(buffer) + R"("}],
+        attributes + R"(}, "indices": 3}]}],
+  "buffers": [{"byteLength": 140)" +
+        (glb ? "" : R"(, "uri": "data:application/octet-stream;base64,)" + base64(buffer) + "\"") +
+        R"(}],
   "bufferViews": [
     {"buffer": 0, "byteOffset": 0, "byteLength": 128},
     {"buffer": 0, "byteOffset": 128, "byteLength": 12}
@@ -116,18 +118,38 @@ std::string writeQuadGltf(const std::string& name, int index5 = 3, int indexCoun
     {"bufferView": 0, "byteOffset": 48, "componentType": 5126, "count": 4, "type": "VEC3"},
     {"bufferView": 0, "byteOffset": 96, "componentType": 5126, "count": 4, "type": "VEC2"},
     {"bufferView": 1, "byteOffset": 0, "componentType": 5123, "count": )" +
-                             std::to_string(indexCount) + R"(, "type": "SCALAR"}
+        std::to_string(indexCount) + R"(, "type": "SCALAR"}
   ]
 })";
     const std::string path = testing::outputPath(name);
-    std::ofstream(path) << json;
+    std::ofstream out(path, std::ios::binary);
+    if (!glb) {
+        out << json;
+        return path;
+    }
+    // Header, then a JSON chunk padded with spaces and a binary chunk padded with zeros.
+    std::string text = json;
+    text.resize((text.size() + 3) / 4 * 4, ' ');
+    buffer.resize((buffer.size() + 3) / 4 * 4, 0);
+    std::vector<unsigned char> file;
+    const auto total = static_cast<std::uint32_t>(12 + 8 + text.size() + 8 + buffer.size());
+    append<std::uint32_t>(file, {0x46546C67, 2, total, static_cast<std::uint32_t>(text.size()), 0x4E4F534A});
+    file.insert(file.end(), text.begin(), text.end());
+    append<std::uint32_t>(file, {static_cast<std::uint32_t>(buffer.size()), 0x004E4942});
+    file.insert(file.end(), buffer.begin(), buffer.end());
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     return path;
 }
 
 TEST(MeshData, LoadsGltfIntoLeftHandedAxesWithNodeTransform) {
-    for (bool withNormals : {true, false}) {
-        SCOPED_TRACE(withNormals ? "stored normals" : "computed normals");
-        const std::string file = writeQuadGltf("quad.gltf", 3, 6, withNormals);
+    struct Case {
+        const char* name;
+        bool withNormals, glb;
+    };
+    for (const Case& c : {Case{"quad.gltf", true, false}, Case{"quad-no-normals.gltf", false, false},
+                          Case{"quad.glb", true, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string file = writeQuadGltf(c.name, 3, 6, c.withNormals, c.glb);
         const MeshData m = MeshData::loadGltf(file);
         EXPECT_EQ(m.path, file);
         ASSERT_EQ(m.positions.size(), 4u);
