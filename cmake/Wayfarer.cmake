@@ -2,7 +2,9 @@
 
 # Compile options every Wayfarer target gets.
 function(wf_target_defaults target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
+    # GCC 12 reports false -Wrestrict positives inside <string> at -O2.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
   if(WF_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

@@ -10,6 +10,7 @@ const ModuleRegistration<InputModule> kInputModule(0);  // first: everything els
 
 InputModule::InputModule(World& world) {
     input_.setScreenSize(world.options().screenWidth, world.options().screenHeight);
+    input_.setLog(&world.log());
 }
 
 void InputModule::beginFrame(World& world) {
