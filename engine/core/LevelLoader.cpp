@@ -189,6 +189,10 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
         }
     }
 
+    // Before the children are made, so that they inherit the state from their parent.
+    o.activeSelf_ = active;
+    o.activeInHierarchy_ = active && (!parent || parent->gameObject().activeInHierarchy());
+
     if (j.contains("children")) {
         const Json& kids = j["children"];
         if (!kids.is_array()) {
@@ -198,9 +202,6 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
                 object(kids[i], ptr + "/children/" + std::to_string(i), &o.transform(), path);
         }
     }
-    // Switched off last, so that children inherit the state from their parent.
-    o.activeSelf_ = active;
-    o.activeInHierarchy_ = active && (!parent || parent->gameObject().activeInHierarchy());
     return &o;
 }
 
