@@ -148,15 +148,16 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
                         ctx_.error(cptr + "/" + escapePointer(key),
                                    "unknown component key '" + key + "' (fields go inside \"fields\")");
                 const std::string type = jc["type"].get<std::string>();
+                // Transform is not in the registry, so this comes before the lookup.
+                if (type == "Transform") {
+                    ctx_.error(cptr + "/type", "every object has a Transform; set \"position\", \"rotation\", \"scale\" instead");
+                    continue;
+                }
                 const TypeInfo* info = Registry::instance().find(type);
                 if (!info || !info->create) {
                     const std::string near = Registry::instance().nearestComponent(type);
                     ctx_.error(cptr + "/type",
                                "unknown component '" + type + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)"));
-                    continue;
-                }
-                if (type == "Transform") {
-                    ctx_.error(cptr + "/type", "every object has a Transform; set \"position\", \"rotation\", \"scale\" instead");
                     continue;
                 }
                 std::unique_ptr<Component> c = info->create();
