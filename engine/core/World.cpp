@@ -33,6 +33,11 @@ struct World::Invocation {
 };
 
 namespace {
+// Clocks add up float frame times, so five frames of 0.02 s fall a few
+// nanoseconds short of 0.1 s; anything due within a microsecond is due now
+// (the same slack the physics ticks get).
+constexpr double kDueSlack = 1e-6;
+
 std::string joinErrors(const std::vector<std::string>& errors) {
     std::string s;
     for (const auto& e : errors) s += (s.empty() ? "" : "\n") + e;
@@ -468,7 +473,7 @@ void World::endOfFrame() {
     // Removals asked for during the frame (or now due), in the order asked.
     std::vector<PendingDestroy> due;
     std::erase_if(pendingDestroy_, [&](const PendingDestroy& p) {
-        if (p.due <= time_.time + 1e-9) {
+        if (p.due <= time_.time + kDueSlack) {
             due.push_back(p);
             return true;
         }
@@ -681,10 +686,10 @@ void World::resumeRoutines(bool physicsTick) {
             case WaitKind::PhysicsTick: ready = physicsTick && e.waitTick < fixedTicks_; break;
             case WaitKind::NextFrame: ready = !physicsTick && e.waitFrame < time_.frameCount; break;
             case WaitKind::Seconds:
-                ready = !physicsTick && e.waitFrame < time_.frameCount && time_.time + 1e-9 >= e.until;
+                ready = !physicsTick && e.waitFrame < time_.frameCount && time_.time + kDueSlack >= e.until;
                 break;
             case WaitKind::RealSeconds:
-                ready = !physicsTick && e.waitFrame < time_.frameCount && time_.unscaledTime + 1e-9 >= e.until;
+                ready = !physicsTick && e.waitFrame < time_.frameCount && time_.unscaledTime + kDueSlack >= e.until;
                 break;
             case WaitKind::None: ready = false; break;
         }
@@ -747,7 +752,7 @@ bool World::isInvoking(const Component& owner, const std::string* name) const {
 void World::runInvocations() {
     const size_t n = invocations_.size();
     for (size_t i = 0; i < n; ++i) {
-        if (invocations_[i].cancelled || invocations_[i].due > time_.time + 1e-9) continue;
+        if (invocations_[i].cancelled || invocations_[i].due > time_.time + kDueSlack) continue;
         Component* c = componentAt(invocations_[i].owner);
         if (!c) {
             invocations_[i].cancelled = true;
@@ -759,7 +764,8 @@ void World::runInvocations() {
         const std::string name = invocations_[i].name;
         if (invocations_[i].repeating) {
             const float rate = invocations_[i].repeat > 0 ? invocations_[i].repeat : 0;
-            invocations_[i].due = rate > 0 ? invocations_[i].due + rate : time_.time + 1e-9;
+            // A zero rate repeats each frame in which game time moves on.
+            invocations_[i].due = rate > 0 ? invocations_[i].due + rate : time_.time + 2 * kDueSlack;
         } else {
             invocations_[i].cancelled = true;
             needsCompact_ = true;
