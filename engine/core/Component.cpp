@@ -39,8 +39,10 @@ RoutineId Component::startRoutine(const std::string& name) {
         world_->log().error("StartCoroutine: " + typeName() + " has no routine '" + name + "'");
         return 0;
     }
+    // The world numbers routines in order, so the next id is the one this call starts.
+    const RoutineId next = world_->nextRoutine_;
     op->call(*this, {});
-    return 0;
+    return world_->nextRoutine_ != next ? next : 0;
 }
 
 void Component::stopRoutine(RoutineId id) { world_->stopRoutine(id); }
