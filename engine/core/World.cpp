@@ -531,8 +531,8 @@ void World::unloadScene() {
     for (auto& o : objects_)
         if (!o->destroyed_ && !o->dormant_ && !o->persistent_ && !o->transform_->parent_) roots.push_back(o.get());
     for (GameObject* o : roots) removeObject(*o);
-    pendingDestroy_.clear();
-    pendingStart_.clear();
+    // Kept objects keep their pending starts and delayed removals; the
+    // entries of removed ones read empty and fall out on their own.
 }
 
 void World::loadSceneNow(int buildIndex) {
