@@ -6,6 +6,7 @@
 #define TINYGLTF_NO_STB_IMAGE
 #define TINYGLTF_NO_STB_IMAGE_WRITE
 #define TINYGLTF_NO_EXTERNAL_IMAGE
+#include <filesystem>
 #include <tiny_gltf.h>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -497,4 +498,17 @@ MeshData MeshData::loadGltf(const std::string& file) {
     return out;
 }
 
+}  // namespace wf
+
+#include "engine/core/Assets.h"
+
+namespace wf {
+namespace {
+// "Mesh" assets are glTF files (.gltf/.glb); primitives are named by components directly.
+const AssetRegistration<MeshData> kMeshAsset("Mesh", [](const std::string& file, AssetStore& store) {
+    auto mesh = std::make_shared<MeshData>(MeshData::loadGltf(file));
+    mesh->path = std::filesystem::relative(file, store.root()).string();
+    return mesh;
+});
+}  // namespace
 }  // namespace wf
