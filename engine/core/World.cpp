@@ -113,8 +113,11 @@ World::World(WorldOptions options) : options_(std::move(options)), random_(optio
 
 World::~World() {
     // Tear down like a scene unload so components release engine resources in order.
-    for (auto& o : objects_)
-        if (!o->destroyed_ && !o->transform().parent()) removeObject(*o);
+    // Index loop: onDestroy hooks may still make objects (death effects).
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& o = *objects_[i];
+        if (!o.destroyed_ && !o.transform().parent()) removeObject(o);
+    }
     routines_.clear();
     objects_.clear();
     modules_.clear();
@@ -396,15 +399,18 @@ void World::removeObject(GameObject& o) {
 
 void World::onActiveChanged(GameObject& o, bool nowActive) {
     if (o.dormant_ || o.destroyed_) return;
+    // Hooks may add components to this object (which wake on their own); walk a copy.
+    std::vector<Component*> comps;
+    for (auto& c : o.components_) comps.push_back(c.get());
     if (nowActive) {
-        for (auto& c : o.components_) {
+        for (Component* c : comps) {
             if (c->destroyed_) continue;
             if (!c->awoken_) wakeComponent(*c);
             else if (c->enabled_) callHook(*c, "onEnable", [&] { c->onEnable(); });
         }
     } else {
         stopRoutinesOfObject(o);
-        for (auto& c : o.components_)
+        for (Component* c : comps)
             if (!c->destroyed_ && c->awoken_ && c->enabled_) callHook(*c, "onDisable", [&] { c->onDisable(); });
     }
 }
