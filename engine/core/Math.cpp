@@ -21,7 +21,8 @@ Quat fromEuler(const Vec3& d) {
 float wrap360(float a) {
     a = std::fmod(a, 360.0f);
     if (a < 0) a += 360.0f;
-    if (a >= 360.0f) a = 0.0f;  // fmod of a tiny negative can round up to 360
+    // fmod of a tiny negative can round up to 360; -0 would show as "-0" in level data and traces.
+    if (a >= 360.0f || a == 0.0f) a = 0.0f;
     return a;
 }
 
