@@ -189,6 +189,7 @@ bool locateInFields(const TypeInfo& info, const void* owner, const void* addr, s
 }  // namespace detail
 
 std::string componentTypeNameOf(std::type_index type) {
+    if (type == std::type_index(typeid(Transform))) return "Transform";  // built in, not registered
     const TypeInfo* info = Registry::instance().find(type);
     return info ? info->name : "Component";
 }
