@@ -3,6 +3,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 
+#include <cstdint>
+#include <limits>
+
 namespace wf {
 
 void ReadContext::error(const std::string& pointer, const std::string& reason) {
@@ -100,8 +103,17 @@ Json SimpleFieldType<bool>::write(const void* src) const { return *static_cast<c
 
 template <>
 void SimpleFieldType<int>::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
-    if (j.is_number_integer()) *static_cast<int*>(dst) = j.get<int>();
-    else ctx.error(ptr, "expected a whole number, got " + jsonTypeName(j));
+    if (!j.is_number_integer()) {
+        ctx.error(ptr, "expected a whole number, got " + jsonTypeName(j));
+        return;
+    }
+    // get<int>() would wrap a value out of range into some other number.
+    const bool fits = j.is_number_unsigned()
+                          ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                          : j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                j.get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (fits) *static_cast<int*>(dst) = j.get<int>();
+    else ctx.error(ptr, "expected a whole number from -2147483648 to 2147483647, got " + j.dump());
 }
 template <>
 Json SimpleFieldType<int>::write(const void* src) const { return *static_cast<const int*>(src); }
