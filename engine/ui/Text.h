@@ -1,0 +1,22 @@
+#pragma once
+// A retained UI text element.
+
+#include "engine/ui/Graphic.h"
+
+#include <string>
+
+namespace wf {
+
+class Text final : public Graphic {
+public:
+    Text();  ///< dark grey text
+
+    std::string text;
+    int fontSize = 14;  ///< canvas units; drawn at fontSize × canvas scale pixels
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wordWrap = true;  ///< wrap at the rectangle's width; lines may overflow its height
+
+    void draw(DrawList& out, const Rect& rect, const Color& tint, float alpha, float scale) const override;
+};
+
+}  // namespace wf

@@ -1,0 +1,41 @@
+#include "engine/ui/UiImage.h"
+
+#include "engine/core/Registry.h"
+
+namespace wf {
+
+void UiImage::draw(DrawList& out, const Rect& rect, const Color& tint, float alpha, float) const {
+    DrawCommand c;
+    c.rect = rect;
+    c.color = drawColor(tint, alpha);
+    if (c.color.a <= 0) return;
+    c.source = source("Image");
+    if (const Sprite* s = sprite.get(); s && s->texture) {
+        c.kind = DrawCommand::Kind::Image;
+        c.image = s->texture;
+        c.uv = s->uv();
+        if (preserveAspect && s->width() > 0 && s->height() > 0 && rect.height > 0) {
+            const float aspect = s->width() / s->height();
+            if (rect.width / rect.height > aspect) {
+                c.rect.width = rect.height * aspect;
+                c.rect.x = rect.x + (rect.width - c.rect.width) / 2;
+            } else {
+                c.rect.height = rect.width / aspect;
+                c.rect.y = rect.y + (rect.height - c.rect.height) / 2;
+            }
+        }
+    } else {
+        c.kind = DrawCommand::Kind::Rect;
+    }
+    out.commands.push_back(std::move(c));
+}
+
+namespace {
+const Registration<UiImage> kImage("Image", [](auto& t) {
+    t.template base<Graphic>();
+    t.field("sprite", &UiImage::sprite);
+    t.field("preserveAspect", &UiImage::preserveAspect);
+});
+}  // namespace
+
+}  // namespace wf

@@ -1,0 +1,71 @@
+#pragma once
+// The UI in the frame: retained canvases, screen-space GUI textures and the
+// immediate-mode GUI, and the draw list they make together.
+//
+// Each frame: at its start (after input is sampled) the retained UI handles
+// the frame's touches and mouse presses, so button clicks and slider changes
+// run before the frame ticks; in the GUI phase the GUI passes run (see Gui.h)
+// and the frame's draw list is made, in this order:
+//   1. GUI textures, by the object's z position (ties: the one switched on first);
+//   2. canvases, by sortingOrder, each in hierarchy order (parents first);
+//   3. the immediate-mode GUI, in call order.
+// The screen size is the input's (which the window backend keeps up to date).
+
+#include "engine/core/Math.h"
+#include "engine/core/Module.h"
+#include "engine/ui/DrawList.h"
+#include "engine/ui/Gui.h"
+#include "engine/ui/UiEventSystem.h"
+#include "engine/ui/UiLayout.h"
+
+#include <vector>
+
+namespace wf {
+
+class Canvas;
+class GUITexture;
+class World;
+
+class UiModule final : public Module {
+public:
+    explicit UiModule(World& world);
+
+    void beginFrame(World& world) override;
+    void gui(World& world) override;
+
+    /// What the last GUI phase drew, in drawing order.
+    const DrawList& drawList() const { return drawList_; }
+    /// The immediate-mode GUI.
+    Gui& imgui() { return gui_; }
+    UiEventSystem& events() { return events_; }
+    /// Screen size in pixels (width, height).
+    Vec2 screenSize() const;
+    /// The retained UI as laid out now.
+    UiFrame layout() const;
+    /// The object of the topmost raycast-target graphic at a point (GUI pixels), or null.
+    GameObject* raycast(Vec2 point) const { return events_.raycast(point); }
+
+    /// Canvases and GUI textures announce themselves while switched on; returns their sequence number.
+    long addCanvas(Canvas& canvas);
+    void removeCanvas(Canvas& canvas);
+    long addGuiTexture(GUITexture& texture);
+    void removeGuiTexture(GUITexture& texture);
+
+private:
+    void drawRetained(DrawList& out) const;
+
+    World& world_;
+    Gui gui_;
+    UiEventSystem events_;
+    DrawList drawList_;
+    std::vector<Canvas*> canvases_;
+    std::vector<GUITexture*> guiTextures_;
+    long sequence_ = 0;
+};
+
+/// The UI of a world.
+UiModule& uiOf(World& world);
+/// The immediate-mode GUI of a world.
+Gui& guiOf(World& world);
+
+}  // namespace wf
