@@ -26,6 +26,16 @@ std::string jsonTypeName(const Json& j) {
     }
 }
 
+std::string jsonPointerToken(const std::string& key) {
+    std::string out;
+    for (char ch : key) {
+        if (ch == '~') out += "~0";
+        else if (ch == '/') out += "~1";
+        else out += ch;
+    }
+    return out;
+}
+
 Json describeRefTarget(const RefBase& ref) {
     World* w = ref.world();
     if (!w) return nullptr;

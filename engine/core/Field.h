@@ -91,6 +91,8 @@ public:
 };
 
 std::string jsonTypeName(const Json& j);
+/// An object key as one JSON pointer token ("a/b" gives "a~1b").
+std::string jsonPointerToken(const std::string& key);
 
 namespace detail {
 bool readFloat(const Json& j, float& out);

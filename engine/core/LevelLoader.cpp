@@ -30,16 +30,6 @@ std::string lineColumn(const std::string& text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
-std::string escapePointer(const std::string& key) {
-    std::string out;
-    for (char ch : key) {
-        if (ch == '~') out += "~0";
-        else if (ch == '/') out += "~1";
-        else out += ch;
-    }
-    return out;
-}
-
 }  // namespace
 
 /// One read of a scene or template file into dormant objects.
@@ -98,7 +88,7 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
     for (auto& [key, value] : j.items()) {
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end()) {
             const std::string near = nearestName(key, kObjectKeys);
-            ctx_.error(ptr + "/" + escapePointer(key),
+            ctx_.error(ptr + "/" + jsonPointerToken(key),
                        "unknown object key '" + key + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)"));
         }
     }
@@ -145,7 +135,7 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
                 }
                 for (auto& [key, value] : jc.items())
                     if (std::find(kComponentKeys.begin(), kComponentKeys.end(), key) == kComponentKeys.end())
-                        ctx_.error(cptr + "/" + escapePointer(key),
+                        ctx_.error(cptr + "/" + jsonPointerToken(key),
                                    "unknown component key '" + key + "' (fields go inside \"fields\")");
                 const std::string type = jc["type"].get<std::string>();
                 // Transform is not in the registry, so this comes before the lookup.
@@ -173,7 +163,7 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
                         for (const FieldInfo* f : info->fields())
                             if (f->designer) names.push_back(f->name);
                         for (auto& [key, value] : jf.items()) {
-                            const std::string fptr = cptr + "/fields/" + escapePointer(key);
+                            const std::string fptr = cptr + "/fields/" + jsonPointerToken(key);
                             const FieldInfo* f = info->field(key);
                             if (!f || !f->designer) {
                                 const std::string near = nearestName(key, names);
@@ -242,7 +232,7 @@ GameData LevelLoader::loadGame(const std::string& file) {
     if (!j.is_object()) ctx.error("", "expected {\"title\": ..., \"scenes\": [...]}");
     else {
         for (auto& [key, value] : j.items())
-            if (key != "title" && key != "scenes") ctx.error("/" + escapePointer(key), "unknown key '" + key + "'");
+            if (key != "title" && key != "scenes") ctx.error("/" + jsonPointerToken(key), "unknown key '" + key + "'");
         if (j.contains("title")) fieldType<std::string>().read(j["title"], &g.title, ctx, "/title");
         if (!j.contains("scenes")) ctx.error("/scenes", "the game file has no build list \"scenes\"");
         else fieldType<std::vector<std::string>>().read(j["scenes"], &g.scenes, ctx, "/scenes");
@@ -260,7 +250,7 @@ std::vector<GameObject*> LevelLoader::stage(World& world, const Json& doc, const
         s.ctx().error("", "expected a scene {\"objects\": [...]}");
     } else {
         for (auto& [key, value] : doc.items())
-            if (key != "objects") s.ctx().error("/" + escapePointer(key), "unknown scene key '" + key + "'");
+            if (key != "objects") s.ctx().error("/" + jsonPointerToken(key), "unknown scene key '" + key + "'");
         const Json& objs = doc["objects"];
         for (size_t i = 0; i < objs.size(); ++i)
             if (GameObject* o = s.object(objs[i], "/objects/" + std::to_string(i), nullptr, "")) roots.push_back(o);

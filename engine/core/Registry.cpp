@@ -161,11 +161,11 @@ void readRecord(const TypeInfo& info, const Json& j, void* dst, ReadContext& ctx
         const FieldInfo* f = info.field(key);
         if (!f || !f->designer) {
             const std::string near = nearestName(key, names);
-            ctx.error(ptr + "/" + key, "unknown field '" + key + "' of " + info.name +
-                                           (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+            ctx.error(ptr + "/" + jsonPointerToken(key), "unknown field '" + key + "' of " + info.name +
+                                                             (near.empty() ? "" : " (did you mean '" + near + "'?)"));
             continue;
         }
-        f->type().read(value, f->access(dst), ctx, ptr + "/" + key);
+        f->type().read(value, f->access(dst), ctx, ptr + "/" + jsonPointerToken(key));
     }
 }
 
