@@ -1,0 +1,86 @@
+#include "tests/engine/core/CoreTestSupport.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace wf::test {
+
+std::vector<std::string> Events::with(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& e : list)
+        if (e.rfind(prefix, 0) == 0) out.push_back(e);
+    return out;
+}
+
+int Events::count(const std::string& e) const {
+    return static_cast<int>(std::count(list.begin(), list.end(), e));
+}
+
+namespace {
+
+// Writes the frame phases of worlds that ask for it, and runs a GUI pass as
+// the UI library will, so that GUI hooks take part in the frame-order tests.
+class PhaseProbe : public Module {
+public:
+    explicit PhaseProbe(World&) {}
+    void beginFrame(World& w) override { note(w, "beginFrame"); }
+    void physicsStep(World& w) override { note(w, "physicsStep"); }
+    void afterUpdate(World& w) override { note(w, "afterUpdate"); }
+    void afterLateUpdate(World& w) override { note(w, "afterLateUpdate"); }
+    void gui(World& w) override {
+        if (events(w).phases) w.runGuiPass();
+    }
+    void render(World& w) override { note(w, "render"); }
+    void endFrame(World& w) override { note(w, "endFrame"); }
+    void sceneLoaded(World& w) override { note(w, "sceneLoaded"); }
+
+private:
+    static void note(World& w, const char* phase) {
+        if (events(w).phases) events(w).add(std::string("module.") + phase);
+    }
+};
+
+const ModuleRegistration<PhaseProbe> kProbe(1000);
+
+const Registration<Recorder> kRecorder("TestRecorder", [](auto& t) { t.field("label", &Recorder::label); });
+const Registration<StartOnly> kStartOnly("TestStartOnly",
+                                         [](auto& t) { t.field("label", &StartOnly::label); });
+
+}  // namespace
+
+TempContent::TempContent() {
+    static std::atomic<int> counter{0};
+    root_ = std::filesystem::temp_directory_path() /
+            ("wf-core-tests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(root_);
+    std::filesystem::create_directories(root_);
+}
+
+TempContent::~TempContent() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+}
+
+void TempContent::write(const std::string& relative, const std::string& text) const {
+    const auto file = root_ / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    if (!out) throw std::runtime_error("cannot write " + file.string());
+    out << text;
+}
+
+WorldOptions TempContent::options() const {
+    WorldOptions o = TestWorld::defaultOptions();
+    o.contentRoot = root_.string();
+    return o;
+}
+
+std::string scene(const std::string& objectsJson) {
+    return R"({"objects": [)" + objectsJson + "]}";
+}
+
+}  // namespace wf::test

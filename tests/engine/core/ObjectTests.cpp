@@ -1,0 +1,199 @@
+// Removing objects and components, and cloning objects and templates.
+
+#include "tests/engine/core/CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace wf::test {
+namespace {
+
+using Seq = std::vector<std::string>;
+
+class Holder : public Component {
+public:
+    Ref<GameObject> self;
+    Ref<Transform> hand;
+    Ref<Recorder> recorder;
+    std::vector<Ref<GameObject>> list;
+    Ref<GameObject> outside;
+    float speed = 1;
+    int hits = 0;  // runtime state
+};
+
+const Registration<Holder> kHolder("TestHolder", [](auto& t) {
+    t.field("self", &Holder::self);
+    t.field("hand", &Holder::hand);
+    t.field("recorder", &Holder::recorder);
+    t.field("list", &Holder::list);
+    t.field("outside", &Holder::outside);
+    t.field("speed", &Holder::speed);
+    t.state("hits", &Holder::hits);
+});
+
+void expectNear(const Vec3& a, const Vec3& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-4f);
+    EXPECT_NEAR(a.y, b.y, 1e-4f);
+    EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+// ---- removal ----
+
+TEST(Removal, AtTheEndOfTheFrameWithItsChildren) {
+    TestWorld w;
+    GameObject& parent = w->createObject("Parent");
+    parent.addComponent<Recorder>("P");
+    GameObject& child = w->createObject("Child", &parent.transform());
+    child.addComponent<Recorder>("C");
+    const Ref<GameObject> pr(parent), cr(child);
+    w.step(1);
+    Events& ev = events(w.world());
+    ev.list.clear();
+
+    w->destroy(parent);
+    EXPECT_TRUE(pr) << "still there until the end of the frame";
+    EXPECT_TRUE(w->find("Parent"));
+    w.step(1);
+    EXPECT_FALSE(pr);
+    EXPECT_FALSE(cr);
+    EXPECT_FALSE(w->find("Child"));
+    EXPECT_TRUE(w->objects().empty());
+    // Ticks ran in the frame of the request; then removal, children first.
+    const Seq tail(ev.list.end() - 4, ev.list.end());
+    EXPECT_EQ(tail, (Seq{"C.onDisable", "C.onDestroy", "P.onDisable", "P.onDestroy"}));
+    EXPECT_EQ(ev.count("P.update"), 1);
+}
+
+TEST(Removal, NowReadsEmptyAtOnce) {
+    TestWorld w;
+    GameObject& o = w->createObject("Obj");
+    GameObject& child = w->createObject("Child", &o.transform());
+    Recorder& r = child.addComponent<Recorder>("C");
+    const Ref<Recorder> rr(r);
+    const Ref<GameObject> cr(child);
+    w->destroyImmediate(o);
+    EXPECT_FALSE(rr);
+    EXPECT_FALSE(cr);
+    EXPECT_EQ(events(w.world()).list.back(), "C.onDestroy");
+    w.step(2);
+}
+
+TEST(Removal, AfterADelayInGameTime) {
+    TestWorld w;
+    GameObject& o = w->createObject("Obj");
+    const Ref<GameObject> r(o);
+    w->destroy(o, 0.1f);
+    w.step(4);
+    EXPECT_TRUE(r);
+    w->setTimeScale(0);
+    w.step(10);
+    EXPECT_TRUE(r) << "the delay runs on game time";
+    w->setTimeScale(1);
+    w.step(1);  // frame 15: 0.1 s of game time have passed
+    EXPECT_FALSE(r);
+}
+
+TEST(Removal, OfOneComponent) {
+    TestWorld w;
+    GameObject& o = w->createObject("Obj");
+    Recorder& a = o.addComponent<Recorder>("A");
+    o.addComponent<Recorder>("B");
+    const Ref<Recorder> ar(a);
+    w->destroy(a);
+    w.step(1);
+    EXPECT_FALSE(ar);
+    EXPECT_TRUE(w->find("Obj"));
+    ASSERT_EQ(o.getComponents<Recorder>().size(), 1u);
+    EXPECT_EQ(o.getComponents<Recorder>()[0]->label, "B");
+    EXPECT_EQ(events(w.world()).count("A.update"), 1);
+    EXPECT_EQ(events(w.world()).count("A.onDestroy"), 1);
+
+    w->destroyImmediate(o.transform());
+    EXPECT_TRUE(w.logged("a Transform cannot be removed"));
+    EXPECT_TRUE(o.alive());
+}
+
+// ---- cloning ----
+
+const char* const kTemplate = R"({
+    "name": "Enemy", "tag": "Enemy", "layer": 3, "scale": [2, 2, 2],
+    "components": [{"type": "TestHolder", "fields": {
+        "self": "Enemy", "hand": "Enemy/Arm/Hand", "recorder": "hand", "list": ["Enemy/Arm", null], "speed": 4}}],
+    "children": [{"name": "Arm", "position": [0, 0, 1], "children": [
+        {"name": "Hand", "id": "hand", "position": [0, 1, 0], "active": false,
+         "components": [{"type": "TestRecorder", "fields": {"label": "H"}}]}]}]
+})";
+
+TEST(Instantiate, TemplateAtAPositionAndRotationWithEverythingInside) {
+    TempContent content;
+    content.write("templates/enemy.json", kTemplate);
+    TestWorld w(content.options());
+    const Asset<Template> t = w->assets().load<Template>("templates/enemy.json");
+    ASSERT_TRUE(t);
+    EXPECT_TRUE(w->objects().empty()) << "a template is not part of the scene";
+
+    GameObject& a = w->instantiate(*t, {1, 2, 3}, fromEuler(0, 90, 0));
+    GameObject& b = w->instantiate(*t, {-5, 0, 0}, kIdentity);
+    EXPECT_NE(&a, &b);
+    EXPECT_EQ(a.name(), "Enemy");
+    EXPECT_EQ(a.tag(), "Enemy");
+    EXPECT_EQ(a.layer(), 3);
+    expectNear(a.transform().position(), {1, 2, 3});
+    expectNear(a.transform().eulerAngles(), {0, 90, 0});
+    expectNear(a.transform().localScale(), {2, 2, 2});
+
+    Transform* hand = a.transform().find("Arm/Hand");
+    ASSERT_NE(hand, nullptr);
+    // Arm at local (0,0,1)·2, turned by the yaw of +90 into +x.
+    expectNear(a.transform().find("Arm")->position(), {3, 2, 3});
+    expectNear(hand->position(), {3, 4, 3});
+    EXPECT_FALSE(hand->gameObject().activeSelf());
+
+    Holder& h = *a.getComponent<Holder>();
+    EXPECT_FLOAT_EQ(h.speed, 4);
+    EXPECT_EQ(h.self.get(), &a);
+    EXPECT_EQ(h.hand.get(), hand);
+    EXPECT_EQ(h.recorder.get(), hand->gameObject().getComponent<Recorder>().get());
+    ASSERT_EQ(h.list.size(), 2u);
+    EXPECT_EQ(h.list[0].get(), &a.transform().find("Arm")->gameObject());
+    EXPECT_TRUE(h.list[1].empty());
+    EXPECT_EQ(b.getComponent<Holder>()->self.get(), &b);
+
+    // The clones live and tick; the template stays dormant.
+    w.step(1);
+    const Events& ev = events(w.world());
+    EXPECT_EQ(ev.count("H.awake"), 0) << "the hand is switched off in the template";
+    hand->gameObject().setActive(true);
+    EXPECT_EQ(ev.count("H.awake"), 1);
+    EXPECT_EQ(w->objects().size(), 6u);
+    EXPECT_EQ(w->findAllWithTag("Enemy").size(), 2u);
+}
+
+TEST(Instantiate, SceneObjectReferencesOutsideTheCopyAreKept) {
+    TestWorld w;
+    w.load(scene(R"(
+        {"name": "Outside"},
+        {"name": "Original", "components": [{"type": "TestHolder", "fields": {
+            "self": "Original", "outside": "Outside", "hand": "Original/Child", "recorder": "Original/Child"}}],
+         "children": [{"name": "Child", "components": [{"type": "TestRecorder", "fields": {"label": "C"}}]}]})"));
+    GameObject& original = w.object("Original");
+    original.getComponent<Holder>()->hits = 3;
+    GameObject& parent = w.object("Outside");
+    GameObject& copy = w->instantiate(original, {0, 5, 0}, kIdentity, &parent.transform());
+
+    Holder& h = *copy.getComponent<Holder>();
+    EXPECT_EQ(h.self.get(), &copy);
+    EXPECT_EQ(h.outside.get(), &parent);
+    EXPECT_EQ(h.hand.get(), copy.transform().find("Child"));
+    EXPECT_EQ(h.recorder->label, "C");
+    EXPECT_NE(h.recorder.get(),
+              original.transform().find("Child")->gameObject().getComponent<Recorder>().get());
+    EXPECT_EQ(h.hits, 3);
+    EXPECT_EQ(copy.transform().parent(), &parent.transform());
+    expectNear(copy.transform().position(), {0, 5, 0});
+    EXPECT_EQ(events(w.world()).count("C.awake"), 2);
+    // The original is untouched.
+    EXPECT_EQ(original.getComponent<Holder>()->self.get(), &original);
+}
+
+}  // namespace
+}  // namespace wf::test
