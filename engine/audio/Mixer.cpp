@@ -29,6 +29,7 @@ SoundSource Mixer::createSource() {
     s.clip.reset();
     s.volume = 1;
     s.loop = false;
+    s.paused = false;
     s.main = Voice{};
     s.oneShots.clear();
     return SoundSource(this, index, s.generation);
@@ -87,7 +88,7 @@ void Mixer::update(float unscaledDt) {
         }
     };
     for (Source& s : sources_) {
-        if (!s.alive) continue;
+        if (!s.alive || s.paused) continue;
         advance(s.main, s.loop);
         if (reclaimable(s.main)) s.main = Voice{};
         for (Voice& v : s.oneShots) advance(v, false);
@@ -121,7 +122,7 @@ void Mixer::render(float* out, std::size_t frames) {
     std::lock_guard lock(mutex_);
     if (paused_) return;
     for (Source& s : sources_) {
-        if (!s.alive) continue;
+        if (!s.alive || s.paused) continue;
         if (s.main.sounding) mixVoice(s.main, s.loop, s.volume, out, frames);
         for (Voice& v : s.oneShots)
             if (v.sounding) mixVoice(v, false, s.volume * v.scale, out, frames);
@@ -164,7 +165,7 @@ int Mixer::playingVoiceCount() const {
     std::lock_guard lock(mutex_);
     int n = 0;
     for (const Source& s : sources_) {
-        if (!s.alive) continue;
+        if (!s.alive || s.paused) continue;
         n += s.main.playing ? 1 : 0;
         for (const Voice& v : s.oneShots) n += v.playing ? 1 : 0;
     }

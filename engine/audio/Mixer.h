@@ -67,6 +67,7 @@ private:
         std::shared_ptr<const AudioClip> clip;
         float volume = 1;
         bool loop = false;
+        bool paused = false;  // held by SoundSource::pause: clocks stop, nothing renders
         Voice main;
         std::vector<Voice> oneShots;
     };

@@ -72,16 +72,39 @@ bool SoundSource::loop() const {
 void SoundSource::play() {
     if (!mixer_) return;
     std::lock_guard lock(mixer_->mutex_);
-    if (Mixer::Source* s = mixer_->find({index_, generation_})) Mixer::startVoice(s->main, s->clip, 1);
+    if (Mixer::Source* s = mixer_->find({index_, generation_})) {
+        s->paused = false;
+        Mixer::startVoice(s->main, s->clip, 1);
+    }
 }
 
 void SoundSource::stop() {
     if (!mixer_) return;
     std::lock_guard lock(mixer_->mutex_);
     if (Mixer::Source* s = mixer_->find({index_, generation_})) {
+        s->paused = false;
         s->main = Mixer::Voice{};
         s->oneShots.clear();
     }
+}
+
+void SoundSource::pause() {
+    if (!mixer_) return;
+    std::lock_guard lock(mixer_->mutex_);
+    if (Mixer::Source* s = mixer_->find({index_, generation_})) s->paused = true;
+}
+
+void SoundSource::unPause() {
+    if (!mixer_) return;
+    std::lock_guard lock(mixer_->mutex_);
+    if (Mixer::Source* s = mixer_->find({index_, generation_})) s->paused = false;
+}
+
+bool SoundSource::paused() const {
+    if (!mixer_) return false;
+    std::lock_guard lock(mixer_->mutex_);
+    const Mixer::Source* s = mixer_->find({index_, generation_});
+    return s && s->paused;
 }
 
 void SoundSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
@@ -108,7 +131,7 @@ int SoundSource::playingVoiceCount() const {
     if (!mixer_) return 0;
     std::lock_guard lock(mixer_->mutex_);
     const Mixer::Source* s = mixer_->find({index_, generation_});
-    if (!s) return 0;
+    if (!s || s->paused) return 0;
     int n = s->main.playing ? 1 : 0;
     for (const Mixer::Voice& v : s->oneShots) n += v.playing ? 1 : 0;
     return n;

@@ -36,17 +36,23 @@ public:
 
     /// Plays the clip from its start, restarting it if already playing. Without a clip it only stops.
     void play();
-    /// Stops the clip and every one-shot of this source.
+    /// Stops the clip and every one-shot of this source (a paused source too).
     void stop();
+    /// Holds everything this source plays where it is; is-playing reads false until unPause().
+    /// One-shots started while paused wait for unPause(); play() and stop() end the pause.
+    void pause();
+    void unPause();
+    bool paused() const;
     /// Plays `clip` once as an independent voice at volume() * `volumeScale` (negative reads as 0),
     /// overlapping whatever else plays. The clip and loop settings are unchanged.
     void playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale = 1.0f);
 
-    /// True while the clip or any one-shot plays on the frame clock.
+    /// True while the clip or any one-shot plays on the frame clock and the source is not paused.
     bool isPlaying() const;
-    /// Seconds into the clip's current playback (wrapping when looping); 0 when it is not playing.
+    /// Seconds into the clip's current playback (wrapping when looping; held while paused); 0 when
+    /// it is not playing.
     float time() const;
-    /// Voices of this source playing now: the clip (0 or 1) plus its one-shots.
+    /// Voices of this source playing now: the clip (0 or 1) plus its one-shots; 0 while paused.
     int playingVoiceCount() const;
 
 private:
