@@ -1,0 +1,48 @@
+#include "flow/Settings.h"
+
+#include "engine/core/Registry.h"
+#include "engine/core/World.h"
+#include "engine/store/StoreModule.h"
+
+namespace wf {
+
+void Settings::StartGame() {
+    SettingsStore& settings = settingsOf(world());
+    settings.setInt("NewGame", 0);
+    // Continue starts over from the first level whatever index the new game opens.
+    settings.setInt("CurrentLevel", 1);
+    world().loadScene(NewGameLevelNumber);
+}
+
+void Settings::ContinueGame() {
+    SettingsStore& settings = settingsOf(world());
+    world().loadScene(settings.getInt("CurrentLevel"));
+    // The load happens at the end of the frame, so this write is never skipped.
+    settings.setInt("NewGame", 1);
+}
+
+void Settings::QuitGame() {
+    world().requestQuit();
+}
+
+void Settings::NextWindow() {
+    ASSound->play();
+}
+
+void Settings::PlaySound() {
+    ASSound->play();
+}
+
+namespace {
+const Registration<Settings> kSettings("Settings", [](auto& t) {
+    t.field("ASSound", &Settings::ASSound);
+    t.field("NewGameLevelNumber", &Settings::NewGameLevelNumber);
+    t.op("StartGame", &Settings::StartGame);
+    t.op("ContinueGame", &Settings::ContinueGame);
+    t.op("QuitGame", &Settings::QuitGame);
+    t.op("NextWindow", &Settings::NextWindow);
+    t.op("PlaySound", &Settings::PlaySound);
+});
+}  // namespace
+
+}  // namespace wf
