@@ -116,6 +116,32 @@ TEST(FrameOrder, EveryPhaseOfAFrameInOrder) {
     EXPECT_EQ(w->activeRoutineCount(), 0) << "routines of the unloaded scene end with it";
 }
 
+// Writes the clocks as seen from each tick.
+class Clock : public Component {
+public:
+    std::vector<std::string> seen;
+    void fixedUpdate() override { note("fixed"); }
+    void update() override { note("frame"); }
+    void note(const char* where) {
+        const Time& t = time();
+        seen.push_back(std::string(where) + " dt=" + std::to_string(t.deltaTime) + " fixed=" +
+                       std::to_string(t.inFixedStep) + " fixedTime=" + std::to_string(t.fixedTime));
+    }
+};
+
+TEST(FrameOrder, ClocksSeenFromPhysicsAndFrameTicks) {
+    TestWorld w;
+    Clock& c = w->createObject("C").addComponent<Clock>();
+    w.world().step(0.05f);
+    EXPECT_EQ(c.seen, (std::vector<std::string>{
+                          "fixed dt=0.020000 fixed=1 fixedTime=0.020000",
+                          "fixed dt=0.020000 fixed=1 fixedTime=0.040000",
+                          "frame dt=0.050000 fixed=0 fixedTime=0.040000",
+                      }));
+    EXPECT_EQ(w->time().frameCount, 1);
+    EXPECT_NEAR(w->time().time, 0.05, 1e-6);
+}
+
 TEST(FrameOrder, PhysicsTicksFollowScaledTime) {
     TestWorld w;
     GameObject& o = w->createObject("A");

@@ -112,6 +112,30 @@ TEST(Removal, OfOneComponent) {
     EXPECT_TRUE(o.alive());
 }
 
+TEST(Finding, SkipsSwitchedOffRemovedAndTemplateObjects) {
+    TempContent content;
+    content.write("templates/coin.json", R"({"name": "Coin", "tag": "Loot"})");
+    TestWorld w(content.options());
+    w.load(scene(R"({"name": "Coin", "tag": "Loot", "active": false},
+                    {"name": "Coin", "tag": "Loot", "components": [{"type": "TestRecorder"}]},
+                    {"name": "Gem", "tag": "Loot"})"));
+    (void)w->assets().load<Template>("templates/coin.json");
+    const Ref<GameObject> coin = w->find("Coin");
+    ASSERT_TRUE(coin);
+    EXPECT_TRUE(coin->activeSelf());
+    EXPECT_EQ(w->findAllWithTag("Loot").size(), 2u);
+    EXPECT_EQ(w->findWithTag("Loot").get(), coin.get());
+    EXPECT_EQ(w->findObjectOfType<Recorder>().get(), coin->getComponent<Recorder>().get());
+    EXPECT_EQ(w->objects().size(), 3u) << "switched-off objects are listed, templates are not";
+
+    w->destroyImmediate(*coin);
+    EXPECT_FALSE(w->find("Coin"));
+    EXPECT_FALSE(w->findObjectOfType<Recorder>());
+    EXPECT_EQ(w->findObjectsOfType<Recorder>().size(), 0u);
+    EXPECT_EQ(w->findAllWithTag("Loot").size(), 1u);
+    EXPECT_FALSE(w->findWithTag("Nothing"));
+}
+
 // ---- cloning ----
 
 const char* const kTemplate = R"({
