@@ -1,0 +1,19 @@
+#include "player/JumpButton.h"
+
+#include "engine/core/Registry.h"
+#include "engine/core/World.h"
+#include "engine/ui/UiModule.h"
+
+namespace wf {
+
+void JumpButton::onGUI() {
+    if (testoviiclick) guiOf(world()).button({25, 25, 90, 90}, "yes");
+}
+
+namespace {
+const Registration<JumpButton> kJumpButton("JumpButton", [](auto& t) {
+    t.field("testoviiclick", &JumpButton::testoviiclick);
+});
+}  // namespace
+
+}  // namespace wf
