@@ -51,7 +51,8 @@ TEST_F(ProgramTest, BadOptionPrintsUsageAndFails) {
 TEST_F(ProgramTest, ComponentsListIsJson) {
     const Result r = runWith({"--components"});
     ASSERT_EQ(r.code, 0);
-    EXPECT_NO_THROW((void)nlohmann::json::parse(r.out));
+    const auto types = nlohmann::json::parse(r.out);
+    EXPECT_TRUE(types.is_array());
 }
 
 TEST_F(ProgramTest, CheckReportsEveryBrokenSceneWithFileAndPointer) {
