@@ -273,6 +273,11 @@ void FieldTraits<Gradient>::Type::read(const Json& j, void* dst, ReadContext& ct
         return;
     }
     Gradient g;
+    for (const char* list : {"colors", "alphas"})
+        if (j.contains(list) && !j[list].is_array()) {
+            ctx.error(ptr + "/" + list, std::string("expected a list of keys, got ") + jsonTypeName(j[list]));
+            return;
+        }
     if (j.contains("colors")) {
         g.colorKeys.clear();
         for (size_t i = 0; i < j["colors"].size(); ++i) {
@@ -280,6 +285,11 @@ void FieldTraits<Gradient>::Type::read(const Json& j, void* dst, ReadContext& ct
             GradientColorKey key;
             if (!k.is_array() || k.size() != 2 || !detail::readFloat(k[0], key.time) || !detail::readColor(k[1], key.color)) {
                 ctx.error(ptr + "/colors/" + std::to_string(i), "expected [time, colour]");
+                return;
+            }
+            // Evaluation searches the keys by time, as for curves.
+            if (!g.colorKeys.empty() && key.time < g.colorKeys.back().time) {
+                ctx.error(ptr + "/colors/" + std::to_string(i), "keys must be in order of time");
                 return;
             }
             g.colorKeys.push_back(key);
@@ -292,6 +302,10 @@ void FieldTraits<Gradient>::Type::read(const Json& j, void* dst, ReadContext& ct
             GradientAlphaKey key;
             if (!k.is_array() || k.size() != 2 || !detail::readFloat(k[0], key.time) || !detail::readFloat(k[1], key.alpha)) {
                 ctx.error(ptr + "/alphas/" + std::to_string(i), "expected [time, alpha]");
+                return;
+            }
+            if (!g.alphaKeys.empty() && key.time < g.alphaKeys.back().time) {
+                ctx.error(ptr + "/alphas/" + std::to_string(i), "keys must be in order of time");
                 return;
             }
             g.alphaKeys.push_back(key);
