@@ -1,0 +1,35 @@
+#include "engine/render/Light.h"
+
+#include "engine/core/Registry.h"
+#include "engine/core/World.h"
+#include "engine/render/RenderModule.h"
+
+namespace wf {
+
+Light* Light::main(World& world) {
+    RenderModule* render = world.findModule<RenderModule>();
+    if (!render) return nullptr;
+    for (Light* l : render->lights())
+        if (l->type == LightType::Directional) return l;
+    return nullptr;
+}
+
+void Light::onEnable() {
+    if (RenderModule* render = world().findModule<RenderModule>()) render->add(*this);
+}
+
+void Light::onDisable() {
+    if (RenderModule* render = world().findModule<RenderModule>()) render->remove(*this);
+}
+
+namespace {
+const EnumRegistration<LightType> kLightType("LightType", {{"Directional", 1}});
+const Registration<Light> kLight("Light", [](auto& t) {
+    t.field("type", &Light::type);
+    t.field("color", &Light::color);
+    t.field("intensity", &Light::intensity);
+    t.field("ambient", &Light::ambient);
+});
+}  // namespace
+
+}  // namespace wf

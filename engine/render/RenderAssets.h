@@ -1,0 +1,34 @@
+#pragma once
+// Asset types of drawn objects.
+//
+// "Mesh" assets (MeshData): a glTF 2.0 file ("models/tree.glb") or a built-in primitive named
+// "primitive:box", "primitive:sphere", "primitive:capsule", "primitive:cylinder" or
+// "primitive:plane" (sizes in MeshData::primitive). Every world's asset store holds the
+// primitives from the start, so level data and code load them like any other mesh.
+//
+// "Material" assets (Material): a JSON file such as
+//   {"color": [1, 0.5, 0, 1], "texture": "textures/bark.png"}
+// where both keys may be left out (white, untextured); colours may also be "#rrggbb".
+// The texture is a "Texture" asset, a path relative to the content folder.
+
+#include "engine/core/MeshData.h"
+#include "engine/render/FrameDesc.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wf {
+
+class AssetStore;
+
+/// Asset paths of the built-in primitives, "primitive:box" first.
+const std::vector<std::string>& primitiveMeshPaths();
+/// Puts the built-in primitives into a world's asset store (the render module does this).
+void addPrimitiveMeshes(AssetStore& store);
+
+/// Reads a material file; throws std::runtime_error naming the file, the JSON pointer and the
+/// reason (unreadable JSON, an unknown key, a bad colour, a missing texture).
+std::shared_ptr<Material> loadMaterial(const std::string& file, AssetStore& store);
+
+}  // namespace wf
