@@ -246,15 +246,20 @@ std::vector<GameObject*> LevelLoader::stage(World& world, const Json& doc, const
     std::vector<GameObject*> made;
     Stager s(world, fileName, made);
     std::vector<GameObject*> roots;
-    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        s.ctx().error("", "expected a scene {\"objects\": [...]}");
-    } else {
-        for (auto& [key, value] : doc.items())
-            if (key != "objects") s.ctx().error("/" + jsonPointerToken(key), "unknown scene key '" + key + "'");
-        const Json& objs = doc["objects"];
-        for (size_t i = 0; i < objs.size(); ++i)
-            if (GameObject* o = s.object(objs[i], "/objects/" + std::to_string(i), nullptr, "")) roots.push_back(o);
-        s.resolveRefs();
+    try {
+        if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+            s.ctx().error("", "expected a scene {\"objects\": [...]}");
+        } else {
+            for (auto& [key, value] : doc.items())
+                if (key != "objects") s.ctx().error("/" + jsonPointerToken(key), "unknown scene key '" + key + "'");
+            const Json& objs = doc["objects"];
+            for (size_t i = 0; i < objs.size(); ++i)
+                if (GameObject* o = s.object(objs[i], "/objects/" + std::to_string(i), nullptr, "")) roots.push_back(o);
+            s.resolveRefs();
+        }
+    } catch (const std::exception& e) {
+        // A reader that threw instead of reporting: still refuse the file whole, never half-load it.
+        s.ctx().error("", e.what());
     }
     if (!s.ctx().errors.empty()) {
         discard(world, made);
@@ -267,8 +272,13 @@ std::shared_ptr<Template> LevelLoader::loadTemplate(World& world, const std::str
     const Json doc = parseFile(file, path);
     std::vector<GameObject*> made;
     Stager s(world, path, made);
-    GameObject* root = s.object(doc, "", nullptr, "");
-    s.resolveRefs();
+    GameObject* root = nullptr;
+    try {
+        root = s.object(doc, "", nullptr, "");
+        s.resolveRefs();
+    } catch (const std::exception& e) {
+        s.ctx().error("", e.what());
+    }
     if (!s.ctx().errors.empty()) {
         discard(world, made);
         throw LevelDataError(s.ctx().errors);
