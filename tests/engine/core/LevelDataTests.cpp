@@ -7,6 +7,26 @@
 #include <fstream>
 #include <sstream>
 
+namespace wf {
+namespace test {
+struct Fussy {
+    int v = 0;
+};
+}  // namespace test
+
+// A field type whose reader throws rather than reporting, as a careless new type might.
+template <>
+struct FieldTraits<test::Fussy> {
+    struct Type final : ValueFieldType<test::Fussy> {
+        std::string name() const override { return "Fussy"; }
+        void read(const Json& j, void*, ReadContext&, const std::string&) const override {
+            if (j.is_string()) throw std::runtime_error("reader gave up");
+        }
+        Json write(const void* src) const override { return static_cast<const test::Fussy*>(src)->v; }
+    };
+};
+}  // namespace wf
+
 namespace wf::test {
 namespace {
 
@@ -54,6 +74,7 @@ public:
     TestPart main;
     TestMood mood = TestMood::Calm;
     TestMood mood2 = TestMood::Calm;
+    Fussy fussy;
     Ref<GameObject> target;
     Ref<Transform> pivot;
     Ref<Recorder> recorder;
@@ -85,6 +106,7 @@ const Registration<AllFields> kAll("TestAllFields", [](auto& t) {
     t.field("main", &AllFields::main);
     t.field("mood", &AllFields::mood);
     t.field("mood2", &AllFields::mood2);
+    t.field("fussy", &AllFields::fussy);
     t.field("target", &AllFields::target);
     t.field("pivot", &AllFields::pivot);
     t.field("recorder", &AllFields::recorder);
@@ -281,6 +303,12 @@ std::vector<BadCase> badCases() {
         {"gradient key",
          withFields(R"("fade": {"colors": [[0, "red"]]})"),
          {kF + "fade/colors/0: expected [time, colour]"}},
+        {"gradient keys out of order",
+         withFields(R"("fade": {"alphas": [[1, 0], [0.5, 1]]})"),
+         {kF + "fade/alphas/1: keys must be in order of time"}},
+        {"gradient keys not a list",
+         withFields(R"("fade": {"colors": {"0": "#ffffff"}})"),
+         {kF + "fade/colors: expected a list of keys, got an object"}},
         {"reference to nothing",
          withFields(R"("target": "Nobody")"),
          {kF + "target: no object with id or path 'Nobody' in this file"}},
@@ -318,6 +346,7 @@ std::vector<BadCase> badCases() {
         {"error deep in the children",
          scene(R"({"name": "A", "children": [{"name": "B", "children": [{"name": "C", "active": "yes"}]}]})"),
          {"<test scene>: /objects/0/children/0/children/0/active: expected true or false, got a string"}},
+        {"a reader that throws", withFields(R"("fussy": "x")"), {"<test scene>: /: reader gave up"}},
         {"every error is reported",
          withFields(R"("speed": "x", "count": "y")"),
          {kF + "speed: expected a number, got a string",
@@ -411,10 +440,10 @@ TEST(Registry, DescribeListsFieldsWithDefaultsInOrderAndOperations) {
 
     std::vector<std::string> names;
     for (const Json& f : (*t)["fields"]) names.push_back(f["name"]);
-    EXPECT_EQ(names, (std::vector<std::string>{"flag",   "count",  "speed",    "title", "size",   "offset",
-                                               "rect",   "turn",   "tint",     "tint2", "tint3",  "fade",
-                                               "curve",  "counts", "parts",    "main",  "mood",   "mood2",
-                                               "target", "pivot",  "recorder", "note",  "prefab", "hits"}));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "flag",  "count",  "speed", "title",    "size",   "offset", "rect", "turn", "tint",
+                         "tint2", "tint3",  "fade",  "curve",    "counts", "parts",  "main", "mood", "mood2",
+                         "fussy", "target", "pivot", "recorder", "note",   "prefab", "hits"}));
     auto field = [&](const std::string& n) -> const Json& {
         for (const Json& f : (*t)["fields"])
             if (f["name"] == n) return f;

@@ -102,6 +102,47 @@ TEST(MathHelpers, Vectors) {
     EXPECT_FALSE(approxEqual({1, 2, 3}, {1, 2, 3.00002f}));
 }
 
+TEST(Curves, EvaluateAndWrap) {
+    AnimationCurve ramp = AnimationCurve::linear(1, 0, 3, 4);
+    AnimationCurve loop = ramp;
+    loop.preWrap = loop.postWrap = CurveWrap::Loop;
+    AnimationCurve ping = ramp;
+    ping.preWrap = ping.postWrap = CurveWrap::PingPong;
+    AnimationCurve eased;
+    eased.keys = {{0, 0, 0, 0}, {1, 1, 0, 0}};
+    struct Case {
+        const char* what;
+        float got, want;
+    };
+    const Case cases[] = {
+        {"no keys", AnimationCurve{}.evaluate(5), 0},
+        {"one key", AnimationCurve{{{2, 7, 0, 0}}}.evaluate(-3), 7},
+        {"linear middle", ramp.evaluate(2), 2},
+        {"linear start", ramp.evaluate(1), 0},
+        {"clamped before", ramp.evaluate(-10), 0},
+        {"clamped after", ramp.evaluate(10), 4},
+        {"loop after", loop.evaluate(3.5f), 1},
+        {"loop before", loop.evaluate(0.5f), 3},
+        {"ping-pong after", ping.evaluate(3.5f), 3},
+        {"ping-pong before", ping.evaluate(0.5f), 1},
+        {"flat tangents ease", eased.evaluate(0.25f), 0.15625f},
+        {"constant", AnimationCurve::constant(0, 1, 3).evaluate(0.4f), 3},
+        {"duration", ramp.duration(), 2},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(c.got, c.want, 1e-4f) << c.what;
+}
+
+TEST(Curves, GradientBlendsColourAndAlphaApart) {
+    Gradient g;
+    g.colorKeys = {{Color{1, 0, 0, 1}, 0}, {Color{0, 0, 1, 1}, 0.5f}};
+    g.alphaKeys = {{1, 0}, {0, 1}};
+    EXPECT_EQ(g.evaluate(0.25f), (Color{0.5f, 0, 0.5f, 0.75f}));
+    EXPECT_EQ(g.evaluate(0.75f), (Color{0, 0, 1, 0.25f}));
+    EXPECT_EQ(g.evaluate(-1), (Color{1, 0, 0, 1}));
+    EXPECT_EQ(g.evaluate(2), (Color{0, 0, 1, 0}));
+    EXPECT_EQ(Gradient{}.evaluate(0.3f), (Color{1, 1, 1, 1}));
+}
+
 TEST(RandomNumbers, SeededSequencesRepeat) {
     Random a(42), b(42), c(43);
     std::vector<std::uint32_t> sa, sb, sc;
