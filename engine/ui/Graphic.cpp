@@ -8,6 +8,11 @@
 
 namespace wf {
 
+namespace {
+// Frame times are floats, so n frames of a fade's length may add up a hair short of it.
+constexpr double kTimeSlack = 1e-6;
+}  // namespace
+
 double Graphic::now() const {
     return fadeUnscaled_ ? time().unscaledTime : time().time;
 }
@@ -23,12 +28,12 @@ void Graphic::crossFadeAlpha(float alpha, float duration, bool ignoreTimeScale) 
 
 float Graphic::fadeAlpha() const {
     if (fadeDuration_ <= 0) return fadeTo_;
-    const double t = std::clamp((now() - fadeStart_) / fadeDuration_, 0.0, 1.0);
+    const double t = std::clamp((now() - fadeStart_ + kTimeSlack) / fadeDuration_, 0.0, 1.0);
     return fadeFrom_ + (fadeTo_ - fadeFrom_) * static_cast<float>(t);
 }
 
 bool Graphic::fading() const {
-    return fadeDuration_ > 0 && now() - fadeStart_ < fadeDuration_;
+    return fadeDuration_ > 0 && now() - fadeStart_ + kTimeSlack < fadeDuration_;
 }
 
 Color Graphic::drawColor(const Color& tint, float alpha) const {
