@@ -43,7 +43,16 @@ Vec3 sampleVec(const std::vector<AnimationClip::VecKey>& keys, float t, Interpol
 Quat sampleRot(const std::vector<AnimationClip::RotKey>& keys, float t, Interpolation interp) {
     const auto [i, u] = locate(keys, t, interp);
     if (u == 0.0f) return keys[i].value;
-    return slerp(keys[i].value, keys[i + 1].value, u);  // shorter arc
+    const Quat& a = keys[i].value;
+    Quat b = keys[i + 1].value;
+    float d = glm::dot(a, b);
+    if (d < 0) {  // the shorter arc
+        b = -b;
+        d = -d;
+    }
+    // Keys less than about 36° apart: a normalised lerp is within 0.1° of the arc and far cheaper.
+    if (d >= 0.95f) return glm::normalize(a + (b - a) * u);
+    return slerp(a, b, u);
 }
 
 template <class Key, class Convert>

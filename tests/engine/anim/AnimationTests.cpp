@@ -1,7 +1,11 @@
 #include "engine/anim/Animation.h"
 #include "tests/engine/anim/AnimTestSupport.h"
 
+#include "engine/core/Registry.h"
+
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace wf {
 namespace {
@@ -18,6 +22,30 @@ std::string propScene(const std::string& clips, const std::string& clip = "null"
 
 float x(TestWorld& w) {
     return w.object("Prop").transform().localPosition().x;
+}
+
+// Game code beside the animation: plays a clip in its first frame tick and notes the pose its late ticks see.
+class PoseProbe : public Component {
+public:
+    std::vector<float> seenLate;
+    void update() override {
+        if (seenLate.empty()) getComponent<Animation>()->play("Slide");
+    }
+    void lateUpdate() override { seenLate.push_back(transform().localPosition().x); }
+};
+const Registration<PoseProbe> kPoseProbe("AnimTestPoseProbe", [](auto&) {});
+
+TEST(Animation, PosesAfterTheFrameTicksAndBeforeTheLateTicks) {
+    TestWorld w;
+    putSlide(w, "clips/Slide.json", 0, 1);
+    w.load(
+        R"({"objects": [{"name": "Prop", "components": [{"type": "Animation", "fields": {"clips": ["clips/Slide.json"]}},
+                                                            {"type": "AnimTestPoseProbe"}]}]})");
+    w.step(3);
+    const auto& seen = w.component<PoseProbe>("Prop").seenLate;
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_NEAR(seen[0], 0.02f, 1e-5);  // played in this frame's tick, posed in this frame
+    EXPECT_NEAR(seen[2], 0.06f, 1e-5);
 }
 
 TEST(Animation, PlaysTheDefaultClipAutomaticallyAndInClones) {
