@@ -11,6 +11,11 @@ Registry& Registry::instance() {
 }
 
 void Registry::add(TypeInfo info) {
+    // A second type under a taken name would make objects of the first one read
+    // and write their fields through the other's table.
+    if (auto it = byName_.find(info.name); it != byName_.end() && it->second.type != info.type)
+        throw std::logic_error("type name '" + info.name + "' is registered twice, for " + it->second.type.name() +
+                               " and for " + info.type.name());
     byType_[info.type] = info.name;
     byName_[info.name] = std::move(info);
 }

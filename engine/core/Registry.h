@@ -64,6 +64,7 @@ struct TypeInfo {
 class Registry {
 public:
     static Registry& instance();
+    /// Adds a type; throws std::logic_error when another type already has its name.
     void add(TypeInfo info);
     const TypeInfo* find(const std::string& name) const;
     const TypeInfo* find(std::type_index type) const;
