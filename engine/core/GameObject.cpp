@@ -7,11 +7,11 @@ namespace wf {
 
 GameObject::~GameObject() = default;
 
-void GameObject::attach(std::unique_ptr<Component> c, unsigned hooks) {
+void GameObject::attach(std::unique_ptr<Component> c, unsigned hooks, const TypeInfo* type) {
     Component& ref = *c;
     ref.gameObject_ = this;
     ref.world_ = world_;
-    ref.type_ = Registry::instance().find(std::type_index(typeid(ref)));
+    ref.type_ = type ? type : Registry::instance().find(std::type_index(typeid(ref)));
     ref.handle_ = world_->allocSlot(nullptr, &ref);
     components_.push_back(std::move(c));
     world_->registerComponent(ref, hooks);
@@ -23,7 +23,7 @@ Component& GameObject::addComponent(const std::string& typeName) {
     if (!info || !info->create) throw std::invalid_argument("unknown component type '" + typeName + "'");
     auto c = info->create();
     Component& ref = *c;
-    attach(std::move(c), info->hooks);
+    attach(std::move(c), info->hooks, info);
     return ref;
 }
 

@@ -90,7 +90,9 @@ private:
     friend class Component;
     friend class LevelLoader;
     explicit GameObject(World& world) : world_(&world) {}
-    void attach(std::unique_ptr<Component> c, unsigned hooks);
+    // `type` names the registration it was made from; by default the one found for its class
+    // (a class registered under several names, as numbered families are, needs it given).
+    void attach(std::unique_ptr<Component> c, unsigned hooks, const TypeInfo* type = nullptr);
     void refreshActive(bool parentActive);
 
     World* world_;

@@ -175,7 +175,7 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
                         }
                     }
                 }
-                o.attach(std::move(c), info->hooks);
+                o.attach(std::move(c), info->hooks, info);
             }
         }
     }

@@ -278,7 +278,7 @@ GameObject& World::cloneTree(const GameObject& src, Transform* parent, std::map<
         for (const FieldInfo* f : info->fields()) f->type().copy(f->access(c.get()), f->access(copy.get()));
         copy->enabled_ = c->enabled_;
         Component& ref = *copy;
-        o.attach(std::move(copy), info->hooks);
+        o.attach(std::move(copy), info->hooks, info);
         remap[c->handle_.index] = ref.handle_;
         made.push_back(&ref);
     }
