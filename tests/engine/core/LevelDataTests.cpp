@@ -495,6 +495,38 @@ TEST(Registry, NearestNames) {
     EXPECT_EQ(Registry::instance().nearestComponent("TestAllField"), "TestAllFields");
 }
 
+TEST(Registry, ANameTakenByAnotherTypeIsRefused) {
+    TypeInfo clash;
+    clash.name = "TestAllFields";
+    clash.type = typeid(TestPart);
+    EXPECT_THROW(Registry::instance().add(clash), std::logic_error);
+    EXPECT_EQ(Registry::instance().find("TestAllFields")->type, std::type_index(typeid(AllFields)));
+    EXPECT_EQ(Registry::instance().find(typeid(TestPart))->name, "TestPart");
+}
+
+// One class registered under two names, as the numbered families of the game are.
+class Twin : public Component {
+public:
+    Ref<GameObject> target;
+    void update() override { (void)target->name(); }
+};
+const Registration<Twin> kTwinA("TestTwinA", [](auto& t) { t.field("target", &Twin::target); });
+const Registration<Twin> kTwinB("TestTwinB", [](auto& t) { t.field("target", &Twin::target); });
+
+TEST(Registry, OneClassUnderSeveralNamesKeepsTheNameItWasMadeBy) {
+    TestWorld w;
+    w.load(scene(R"({"name": "A", "components": [{"type": "TestTwinA"}]},
+                    {"name": "B", "components": [{"type": "TestTwinB"}]})"));
+    EXPECT_EQ(w.component<Twin>("A").typeName(), "TestTwinA");
+    EXPECT_EQ(w.component<Twin>("B").typeName(), "TestTwinB");
+    GameObject& copy = w->instantiate(w.object("A"));
+    EXPECT_EQ(copy.getComponent<Twin>()->typeName(), "TestTwinA");
+    EXPECT_EQ(w.object("B").addComponent("TestTwinA").typeName(), "TestTwinA");
+    w.step(1);
+    EXPECT_EQ(w.logCount("NullReferenceException in TestTwinA.update on 'A'"), 2);
+    EXPECT_EQ(w.logCount("NullReferenceException in TestTwinB.update on 'B'"), 1);
+}
+
 TEST(Registry, AddComponentByName) {
     TestWorld w;
     GameObject& o = w->createObject("Obj");
