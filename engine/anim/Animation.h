@@ -7,7 +7,7 @@
 // (before the late ticks), the engine advances the playing states by the
 // scaled frame time and writes the blended pose, so game code in late ticks
 // and in the next frame sees it; a time scale of 0 holds every clip where it is.
-// Calls made in a frame take effect in that frame's pose.
+// Calls from frame ticks, routines and invocations show in the same frame's pose.
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimationState.h"

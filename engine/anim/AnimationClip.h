@@ -67,10 +67,10 @@ public:
         Vec3 scaleAt(float time) const;
     };
 
-    std::string name;
-    float length = 0;  ///< seconds
-    WrapMode wrapMode = WrapMode::Once;
-    std::vector<Track> tracks;
+    std::string name;                    ///< the name Animation plays it by
+    float length = 0;                    ///< seconds
+    WrapMode wrapMode = WrapMode::Once;  ///< what the clip does at its end; states start with it
+    std::vector<Track> tracks;           ///< at most one per path
 
     /// Reads a clip from its JSON form; `where` names the source in errors and `defaultName`
     /// is used when the clip gives no name. Throws AnimationClipError.
