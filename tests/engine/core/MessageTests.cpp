@@ -102,7 +102,8 @@ TEST(Messages, AWrongArgumentFailsOnlyThatReceiver) {
     EXPECT_TRUE(f.obj.sendMessage("Hit", "lots"));
     EXPECT_EQ(f.ev(), Seq{});
     EXPECT_EQ(f.w.log().lines().size(), 2u);
-    EXPECT_TRUE(f.w.logged("TestIntHearer.Hit on 'Obj'"));
+    EXPECT_EQ(f.w.log().lines()[0].text,
+              "Exception in TestIntHearer.Hit on 'Obj': message argument \"lots\" has the wrong type");
     EXPECT_TRUE(f.w.logged("TestFloatHearer.Hit on 'Obj'"));
 
     // A missing argument is as wrong; an unwanted one is ignored.
