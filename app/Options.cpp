@@ -38,7 +38,8 @@ void printUsage(std::ostream& out) {
            "  --seed N               random seed (default 1)\n"
            "  --data-dir DIR         folder of the stored settings (default: the user's data folder)\n"
            "  --screenshot T1,T2,... write screenshots at these game times (seconds), offscreen\n"
-           "  --out DIR              folder for screenshots (default screenshots)\n"
+           "  --out DIR              folder for screenshots, named DIR/shot-0001.50.png (default screenshots)\n"
+           "  --font FILE            TrueType font for UI text (default: DejaVu Sans of the system)\n"
            "  --size WxH             screen size in pixels (default 1280x720)\n"
            "  --no-mouse-touch       do not treat the left mouse button as a touch\n"
            "  --components           print every component type with fields and operations (JSON)\n"
@@ -79,6 +80,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.check)) return {};
         } else if (a == "--out") {
             if (!value(o.out)) return {};
+        } else if (a == "--font") {
+            if (!value(o.font)) return {};
         } else if (a == "--scene" || a == "--frames" || a == "--seed") {
             if (!value(v)) return {};
             long n = 0;

@@ -31,6 +31,7 @@ struct Options {
     std::string check;             ///< validate this game file and exit
     std::vector<double> screenshots;  ///< times (seconds of game time) to write screenshots at
     std::string out = "screenshots";  ///< folder for screenshots
+    std::string font;              ///< TrueType font for UI text; empty: DejaVu Sans of the system
     int width = 1280;
     int height = 720;
     bool mouseAsTouch = true;
