@@ -19,7 +19,8 @@ void Text::draw(DrawList& out, const Rect& rect, const Color& tint, float alpha,
     c.color = drawColor(tint, alpha);
     if (c.color.a <= 0) return;
     c.text = text;
-    c.fontSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * scale)));
+    const int size = fontSize > 0 ? fontSize : kDefaultFontSize;
+    c.fontSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
     c.alignment = alignment;
     c.wordWrap = wordWrap;
     c.source = source("Text");

@@ -9,10 +9,13 @@ namespace wf {
 
 class Text final : public Graphic {
 public:
+    static constexpr int kDefaultFontSize = 14;
+
     Text();  ///< dark grey text
 
     std::string text;
-    int fontSize = 14;  ///< canvas units; drawn at fontSize × canvas scale pixels
+    int fontSize =
+        kDefaultFontSize;  ///< canvas units, drawn at fontSize × canvas scale pixels; 0 or less: the default
     TextAnchor alignment = TextAnchor::UpperLeft;
     bool wordWrap = true;  ///< wrap at the rectangle's width; lines may overflow its height
 

@@ -191,6 +191,16 @@ TEST(DragJoystick, SwitchedOffWhileHeldItStopsSteering) {
     EXPECT_EQ(w.component<RectTransform>("Knob").anchoredPosition, (Vec2{200, 200}));
 }
 
+TEST(DragJoystick, ACloneIsNotHeldByTheOriginalsFinger) {
+    TestWorld w;
+    w.load(scene(kBoth));
+    test::touchDown(w, 0, kRest);
+    w.step();
+    GameObject& clone = w->instantiate(w.object("Knob"), &w.object("Canvas").transform());
+    EXPECT_TRUE(w.component<DragJoystick>("Knob").held());
+    EXPECT_FALSE(clone.getComponent<DragJoystick>()->held());
+}
+
 TEST(DragJoystick, ObjectsWithoutReceiversAreNotAnError) {
     TestWorld w;
     w.load(
