@@ -41,6 +41,10 @@ bool PersistentCall::invoke(World& world, const Value& eventValue, const std::st
             world.log().error(where + ": GameObject has no operation '" + operation + "'");
             return false;
         }
+        if (arg.empty()) {
+            world.log().error(where + ": GameObject.SetActive needs true or false");
+            return false;
+        }
         t->setActive(arg.as<bool>());
         return true;
     }

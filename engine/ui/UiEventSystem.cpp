@@ -147,7 +147,7 @@ void UiEventSystem::process(const Input& input) {
                 move(PointerEvent::kMousePointer, m);
             if (up) release(PointerEvent::kMousePointer, m, true);
         }
-        if (held || (down && !up)) seen.push_back(PointerEvent::kMousePointer);
+        if (held) seen.push_back(PointerEvent::kMousePointer);
     }
 
     // A pointer that vanished without an end (input reset, focus lost) lets go without a click.

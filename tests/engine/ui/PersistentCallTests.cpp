@@ -85,8 +85,13 @@ TEST(PersistentCall, LoaderRefusesBindingsThatCannotWork) {
 
 TEST(PersistentCall, ButtonReportsAnOperationThatNeedsAnArgument) {
     TestWorld w;
-    w.load(sceneWithCalls(R"([{"target": "Probe", "component": "UiProbe", "operation": "TakeValue"}])"));
+    w.load(sceneWithCalls(R"([{"target": "Probe", "component": "UiProbe", "operation": "TakeValue"},
+                              {"target": "Panel", "component": "GameObject", "operation": "SetActive"}])"));
     EXPECT_TRUE(w.logged("Button 'Go' onClick[0]: UiProbe.TakeValue needs an argument"));
+    EXPECT_TRUE(w.logged("Button 'Go' onClick[1]: GameObject.SetActive needs an argument"));
+    w.component<Button>("Go").Press();
+    EXPECT_TRUE(w.logged("Button 'Go' onClick[1]: GameObject.SetActive needs true or false"));
+    EXPECT_FALSE(w.object("Panel").activeSelf());
 }
 
 }  // namespace
