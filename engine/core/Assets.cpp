@@ -28,6 +28,13 @@ std::shared_ptr<const void> AssetStore::loadRaw(std::type_index type, const std:
     if (!info) throw std::runtime_error(std::string("no loader for asset type ") + type.name());
     const std::string file = resolve(path);
     if (!std::filesystem::exists(file)) throw std::runtime_error(info->name + " '" + path + "' not found (looked for " + file + ")");
+    // A template naming its own path (or a ring of them) would recurse until the stack runs out.
+    if (!loading_.insert(key).second) throw std::runtime_error(info->name + " '" + path + "' refers back to itself");
+    struct Done {
+        std::set<std::pair<std::type_index, std::string>>& set;
+        std::pair<std::type_index, std::string> key;
+        ~Done() { set.erase(key); }
+    } done{loading_, key};
     auto asset = info->load(file, *this);
     cache_[key] = asset;
     return asset;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <typeindex>
@@ -85,7 +86,8 @@ public:
     /// path or one that leaves the content folder.
     std::string resolve(const std::string& path) const;
 
-    /// Loads (or returns the cached) asset; throws std::runtime_error naming the path and reason.
+    /// Loads (or returns the cached) asset; throws std::runtime_error naming the path and reason
+    /// (also for an asset that needs itself, as a template holding its own path).
     template <class T>
     Asset<T> load(const std::string& path) {
         auto p = std::static_pointer_cast<const T>(loadRaw(typeid(T), path));
@@ -104,6 +106,7 @@ private:
     World& world_;
     std::string root_ = "content";
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
+    std::set<std::pair<std::type_index, std::string>> loading_;  // being loaded now, to catch cycles
 };
 
 }  // namespace wf
