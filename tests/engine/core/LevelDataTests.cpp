@@ -384,6 +384,35 @@ TEST(LevelData, BrokenFilesAreRefusedWholeAndTheRunningSceneStays) {
     }
 }
 
+TEST(LevelData, TemplatesThatReferToThemselvesAreRefused) {
+    TempContent content;
+    content.write(
+        "templates/loop.json",
+        R"({"name": "Loop", "components": [{"type": "TestAllFields", "fields": {"prefab": "templates/loop.json"}}]})");
+    content.write(
+        "templates/ping.json",
+        R"({"name": "Ping", "components": [{"type": "TestAllFields", "fields": {"prefab": "templates/pong.json"}}]})");
+    content.write(
+        "templates/pong.json",
+        R"({"name": "Pong", "components": [{"type": "TestAllFields", "fields": {"prefab": "templates/ping.json"}}]})");
+    for (const char* path : {"templates/loop.json", "templates/ping.json"}) {
+        SCOPED_TRACE(path);
+        TestWorld w(content.options());
+        try {
+            w.load(withFields(std::string(R"("prefab": ")") + path + "\""));
+            ADD_FAILURE() << "loaded";
+        } catch (const LevelDataError& e) {
+            ASSERT_EQ(e.errors().size(), 1u);
+            EXPECT_EQ(e.errors()[0].rfind(kF + "prefab: " + path + ": /components/0/fields/prefab: ", 0), 0u)
+                << e.errors()[0];
+            EXPECT_NE(e.errors()[0].find(std::string("Template '") + path + "' refers back to itself"),
+                      std::string::npos)
+                << e.errors()[0];
+        }
+        EXPECT_TRUE(w->objects().empty());
+    }
+}
+
 TEST(LevelData, GameFile) {
     TempContent content;
     struct Case {
