@@ -13,7 +13,8 @@ namespace wf {
 class Selectable : public Component, public PointerHandler {
 public:
     bool interactable = true;
-    Ref<Graphic> targetGraphic;  ///< tinted by state; empty: the graphic on this object, if any
+    Ref<Graphic> targetGraphic;  ///< tinted by state; left empty, the graphic on this object (set at scene
+                                 ///< load and awake)
     Color normalColor{1, 1, 1, 1};
     Color highlightedColor{245 / 255.0f, 245 / 255.0f, 245 / 255.0f, 1};  ///< the mouse is over it
     Color pressedColor{200 / 255.0f, 200 / 255.0f, 200 / 255.0f, 1};      ///< held down by a pointer over it

@@ -55,6 +55,13 @@ void UiModule::beginFrame(World& world) {
     events_.process(inputOf(world));
 }
 
+void UiModule::sceneLoaded(World& world) {
+    // Controls on objects that start switched off wake later, but game code may reach them before.
+    for (GameObject* o : world.objects())
+        for (Selectable* s : o->getComponents<Selectable>())
+            if (!s->targetGraphic) s->targetGraphic = o->getComponent<Graphic>();
+}
+
 void UiModule::drawRetained(DrawList& out) const {
     std::vector<GUITexture*> textures = guiTextures_;
     std::stable_sort(textures.begin(), textures.end(), [](const GUITexture* a, const GUITexture* b) {

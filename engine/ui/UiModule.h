@@ -32,6 +32,8 @@ public:
 
     void beginFrame(World& world) override;
     void gui(World& world) override;
+    /// Gives controls of the new scene, switched on or not, their default target graphic.
+    void sceneLoaded(World& world) override;
 
     /// What the last GUI phase drew, in drawing order.
     const DrawList& drawList() const { return drawList_; }

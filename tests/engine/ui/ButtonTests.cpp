@@ -134,6 +134,13 @@ TEST(Button, ListenersRunAfterTheBoundCalls) {
     EXPECT_EQ(seen, std::vector<int>{1});
 }
 
+TEST(Button, TargetGraphicDefaultsToItsOwnImageEvenWhileSwitchedOff) {
+    TestWorld w;
+    w.load(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Jump", "active": false, "components": [{"type": "Image"}, {"type": "Button"}]}]}]})");
+    EXPECT_EQ(w.component<Button>("Jump").targetGraphic.get(), &w.component<UiImage>("Jump"));
+}
+
 TEST(Button, StateTintsItsImage) {
     TestWorld w;
     w.load(kScene);
