@@ -2,6 +2,8 @@
 
 #include "tests/engine/core/CoreTestSupport.h"
 
+#include "engine/core/Image.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -381,6 +383,40 @@ TEST(LevelData, BrokenFilesAreRefusedWholeAndTheRunningSceneStays) {
         w.step(1);
         EXPECT_EQ(events(w.world()).with("Bad."), std::vector<std::string>{});
         EXPECT_EQ(events(w.world()).count("Keep.update"), 1);
+    }
+}
+
+class Painted : public Component {
+public:
+    Asset<Image> texture;
+};
+const Registration<Painted> kPainted("TestPainted", [](auto& t) { t.field("texture", &Painted::texture); });
+
+TEST(LevelData, TextureAssetsArePngFiles) {
+    TempContent content;
+    Image img;
+    img.width = 2;
+    img.height = 1;
+    img.rgba = {255, 0, 0, 255, 0, 0, 255, 128};
+    img.savePng((content.root() / "red-blue.png").string());
+    content.write("broken.png", "not a picture");
+    TestWorld w(content.options());
+    w.load(scene(
+        R"({"name": "A", "components": [{"type": "TestPainted", "fields": {"texture": "red-blue.png"}}]})"));
+    const Asset<Image>& t = w.component<Painted>("A").texture;
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width, 2);
+    EXPECT_EQ(t->rgba, img.rgba);
+    EXPECT_EQ(Registry::instance().find("TestPainted")->field("texture")->type().name(), "asset<Texture>");
+    try {
+        w.load(scene(
+            R"({"name": "B", "components": [{"type": "TestPainted", "fields": {"texture": "broken.png"}}]})"));
+        ADD_FAILURE() << "loaded";
+    } catch (const LevelDataError& e) {
+        ASSERT_EQ(e.errors().size(), 1u);
+        EXPECT_NE(e.errors()[0].find("/objects/0/components/0/fields/texture: "), std::string::npos)
+            << e.errors()[0];
+        EXPECT_NE(e.errors()[0].find("cannot read image"), std::string::npos) << e.errors()[0];
     }
 }
 
