@@ -42,18 +42,17 @@ Gui::Gui(World& world) : world_(world) {}
 void Gui::sync() {
     if (!inPass_) throw std::logic_error("GUI controls can only be used inside a GUI pass (onGUI)");
     const Component* c = world_.currentComponent();
-    if (callerKnown_ && c == caller_) return;
-    callerKnown_ = true;
+    if (state_ && c == caller_) return;
     caller_ = c;
-    callerHandle_ = c ? c->handle() : Handle{};
-    serial_ = 0;
-    skin_ = &GUISkin::builtin();
-    color_ = contentColor_ = backgroundColor_ = kWhite;
+    const Handle h = c ? c->handle() : Handle{};
+    auto [it, made] = callers_.try_emplace({h.index, h.generation});
+    if (made) it->second = {h, 0, &GUISkin::builtin(), kWhite, kWhite, kWhite};
+    state_ = &it->second;
 }
 
 Gui::ControlKey Gui::nextKey() {
     sync();
-    return {callerHandle_, serial_++};
+    return {state_->handle, state_->serial++};
 }
 
 std::string Gui::owner() const {
@@ -61,13 +60,14 @@ std::string Gui::owner() const {
 }
 
 const GUISkin& Gui::skin() {
-    if (inPass_) sync();
-    return inPass_ ? *skin_ : GUISkin::builtin();
+    if (!inPass_) return GUISkin::builtin();
+    sync();
+    return *state_->skin;
 }
 
 void Gui::setSkin(const GUISkin* skin) {
     sync();
-    skin_ = skin ? skin : &GUISkin::builtin();
+    state_->skin = skin ? skin : &GUISkin::builtin();
 }
 
 const GUIStyle& Gui::style(const std::string& name) {
@@ -81,28 +81,31 @@ const GUIStyle& Gui::style(const std::string& name) {
 }
 
 Color Gui::color() {
-    if (inPass_) sync();
-    return inPass_ ? color_ : kWhite;
+    if (!inPass_) return kWhite;
+    sync();
+    return state_->color;
 }
 void Gui::setColor(const Color& c) {
     sync();
-    color_ = c;
+    state_->color = c;
 }
 Color Gui::contentColor() {
-    if (inPass_) sync();
-    return inPass_ ? contentColor_ : kWhite;
+    if (!inPass_) return kWhite;
+    sync();
+    return state_->contentColor;
 }
 void Gui::setContentColor(const Color& c) {
     sync();
-    contentColor_ = c;
+    state_->contentColor = c;
 }
 Color Gui::backgroundColor() {
-    if (inPass_) sync();
-    return inPass_ ? backgroundColor_ : kWhite;
+    if (!inPass_) return kWhite;
+    sync();
+    return state_->backgroundColor;
 }
 void Gui::setBackgroundColor(const Color& c) {
     sync();
-    backgroundColor_ = c;
+    state_->backgroundColor = c;
 }
 
 // ---- controls ----
@@ -177,7 +180,7 @@ void Gui::drawTexture(const Rect& rect, const std::shared_ptr<const Image>& imag
     c.kind = DrawCommand::Kind::Image;
     c.rect = rect;
     c.image = image;
-    c.color = color_;
+    c.color = state_->color;
     const float aspect = aspectOf(*image);
     if (mode == ScaleMode::ScaleToFit) {
         c.rect = fitInside(rect, aspect);
@@ -203,7 +206,7 @@ void Gui::push(DrawCommand c, const char* kind) {
 void Gui::drawControl(const Rect& rect, const GuiContent& content, const GUIStyle& style, bool hover,
                       bool active, const char* kind) {
     const GUIStyleState state = style.stateFor(hover, active);
-    const Color backTint = color_ * backgroundColor_;
+    const Color backTint = state_->color * state_->backgroundColor;
     if (state.backgroundColor.a > 0) {
         DrawCommand c;
         c.kind = DrawCommand::Kind::Rect;
@@ -220,7 +223,7 @@ void Gui::drawControl(const Rect& rect, const GuiContent& content, const GUIStyl
         push(std::move(c), kind);
     }
     const Rect inner = style.padding.shrink(rect);
-    const Color contentTint = color_ * contentColor_;
+    const Color contentTint = state_->color * state_->contentColor;
     if (content.image) {
         DrawCommand c;
         c.kind = DrawCommand::Kind::Image;
@@ -248,12 +251,14 @@ void Gui::runPass(const Event& e, DrawList* out) {
     event_ = e;
     out_ = out;
     inPass_ = true;
-    callerKnown_ = false;
+    callers_.clear();
+    state_ = nullptr;
+    caller_ = nullptr;
     eventUsed_ = false;
     world_.runGuiPass();
     inPass_ = false;
     out_ = nullptr;
-    callerKnown_ = false;
+    state_ = nullptr;
     caller_ = nullptr;
     // A release ends the hold whether or not a button answered it.
     if (e.type == EventType::MouseUp) hot_.erase(e.pointerId);

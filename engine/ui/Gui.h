@@ -152,13 +152,16 @@ private:
     int passCount_ = 0;
     bool eventUsed_ = false;
 
-    // The caller whose onGUI runs now, and its state.
+    // State of each caller in this pass, kept apart so a hook nested in another's onGUI cannot disturb it.
+    struct CallerState {
+        Handle handle;
+        int serial = 0;
+        const GUISkin* skin = nullptr;
+        Color color, contentColor, backgroundColor;
+    };
+    std::map<std::pair<std::uint32_t, std::uint32_t>, CallerState> callers_;
     const Component* caller_ = nullptr;
-    bool callerKnown_ = false;
-    Handle callerHandle_;
-    int serial_ = 0;
-    const GUISkin* skin_ = nullptr;
-    Color color_, contentColor_, backgroundColor_;
+    CallerState* state_ = nullptr;  // the caller running now
 
     std::map<int, ControlKey> hot_;               // pointer → button holding it
     std::vector<std::pair<int, Vec2>> pointers_;  // pointers down now and where

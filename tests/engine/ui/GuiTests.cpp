@@ -116,6 +116,21 @@ TEST(Gui, OverlappingButtonsGoToTheFirstCalledAndCallersAreKeptApart) {
     EXPECT_EQ(clicked, std::vector<std::string>{"first/1"});
 }
 
+TEST(Gui, AHookNestedInOnGuiDoesNotRenumberTheCallersButtons) {
+    TestWorld w;
+    w.load(R"({"objects": []})");
+    GuiScript& helper = addScript(w, "Helper", [](Gui&) {});
+    std::vector<std::string> clicked;
+    addScript(w, "Menu", [&](Gui& gui) {
+        if (gui.button({0, 0, 100, 100}, "first")) clicked.push_back("first");
+        w->callHook(helper, "draw", [&] { gui.label({0, 300, 100, 20}, "from the helper"); });
+        if (gui.button({200, 0, 100, 100}, "second")) clicked.push_back("second");
+    });
+    test::tap(w, {250, 50}, {250, 50});
+    EXPECT_EQ(clicked, std::vector<std::string>{"second"});
+    EXPECT_EQ(test::drawn(w, "GUI.Label:Helper").size(), 1u);
+}
+
 TEST(Gui, RepaintDrawsStyledControlsAfterTheRetainedUi) {
     TestWorld w;
     w.load(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}],
