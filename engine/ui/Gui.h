@@ -19,7 +19,9 @@
 //     pointer is still over it, so a click returns true exactly once, in the
 //     pass of the release that completes it (a cancelled touch never clicks).
 // A button is known across passes by its caller (the component running) and
-// the order of its button calls within that caller's onGUI.
+// the order of its button calls within that caller's onGUI. When the mouse
+// drives a touch (Input::mouseAsTouch) it is read only as that touch. The
+// retained UI does not block the GUI's buttons, nor the GUI the retained UI's.
 //
 // Rectangles are screen pixels with the origin at the top-left, y down.
 // Skin and colours reset at the start of each component's onGUI, so one
