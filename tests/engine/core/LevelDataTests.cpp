@@ -120,12 +120,7 @@ const Registration<AllFields> kAll("TestAllFields", [](auto& t) {
     t.op("Flash", &AllFields::Flash);
 });
 
-TEST(LevelData, EveryFieldTypeReads) {
-    TempContent content;
-    content.write("notes/hello.txt", "hello");
-    content.write("templates/spark.json", R"({"name": "Spark", "children": [{"name": "Glow"}]})");
-    TestWorld w(content.options());
-    w.load(scene(R"(
+const char* const kEverything = R"(
         {"name": "Hero", "id": "hero", "tag": "Player", "layer": 8, "position": [1, 2, 3], "rotation": [0, 90, 0],
          "scale": [2, 2, 2], "components": [{"type": "TestAllFields", "fields": {
             "flag": true, "count": -7, "speed": 2, "title": "Wayfarer",
@@ -140,7 +135,14 @@ TEST(LevelData, EveryFieldTypeReads) {
             "target": "hero", "pivot": "Hero/Pivot", "recorder": "Hero/Pivot",
             "note": "notes/hello.txt", "prefab": "templates/spark.json"}}],
          "children": [{"name": "Pivot", "position": [0, 1, 0],
-                       "components": [{"type": "TestRecorder", "fields": {"label": "Pivot"}}]}]})"));
+                       "components": [{"type": "TestRecorder", "fields": {"label": "Pivot"}}]}]})";
+
+TEST(LevelData, EveryFieldTypeReads) {
+    TempContent content;
+    content.write("notes/hello.txt", "hello");
+    content.write("templates/spark.json", R"({"name": "Spark", "children": [{"name": "Glow"}]})");
+    TestWorld w(content.options());
+    w.load(scene(kEverything));
     GameObject& hero = w.object("Hero");
     EXPECT_EQ(hero.tag(), "Player");
     EXPECT_EQ(hero.layer(), 8);
@@ -194,6 +196,55 @@ TEST(LevelData, EveryFieldTypeReads) {
     EXPECT_EQ(info->field("mood")->type().write(&f.mood), "Angry");
     EXPECT_EQ(info->field("target")->type().write(&f.target), "Hero");
     EXPECT_EQ(info->field("note")->type().write(&f.note), "notes/hello.txt");
+}
+
+// Every node of a valid scene in turn replaced by values of other kinds: each
+// load succeeds or is refused with errors, and nothing else escapes.
+TEST(LevelData, DamagedFilesNeverGetPastTheLoader) {
+    TempContent content;
+    content.write("notes/hello.txt", "hello");
+    content.write("templates/spark.json", R"({"name": "Spark", "children": [{"name": "Glow"}]})");
+    const Json good = Json::parse(scene(kEverything));
+    std::vector<Json::json_pointer> nodes;
+    const auto collect = [&](auto&& self, const Json& j, const Json::json_pointer& at) -> void {
+        nodes.push_back(at);
+        if (j.is_object())
+            for (auto& [k, v] : j.items()) self(self, v, at / k);
+        if (j.is_array())
+            for (size_t i = 0; i < j.size(); ++i) self(self, j[i], at / i);
+    };
+    collect(collect, good, Json::json_pointer());
+    const Json replacements[] = {nullptr,
+                                 true,
+                                 0,
+                                 -1,
+                                 5000000000LL,
+                                 2.5,
+                                 "",
+                                 "x",
+                                 "#zz",
+                                 Json::array(),
+                                 Json::object(),
+                                 Json::array({1, 2}),
+                                 Json::array({Json::array({0, "x"})}),
+                                 Json{{"a", 1}},
+                                 Json{{"keys", 1}}};
+    TestWorld w(content.options());
+    int refused = 0;
+    for (const auto& at : nodes)
+        for (const Json& r : replacements) {
+            Json doc = good;
+            doc[at] = r;
+            try {
+                w.load(doc.dump());
+            } catch (const LevelDataError& e) {
+                ++refused;
+                EXPECT_FALSE(e.errors().empty());
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << at.to_string() << " = " << r.dump() << ": " << e.what();
+            }
+        }
+    EXPECT_GT(refused, 0);
 }
 
 TEST(LevelData, DefaultsStayWhenFieldsAreLeftOut) {
