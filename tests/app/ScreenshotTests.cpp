@@ -4,6 +4,7 @@
 #include "engine/core/Core.h"
 #include "engine/core/Image.h"
 #include "engine/input/InputModule.h"
+#include "engine/render/OffscreenContext.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -163,6 +164,9 @@ class WindowedTest : public ScreenshotTest {
 protected:
     void SetUp() override {
         ScreenshotTest::SetUp();
+        // SDL unloads the EGL driver when its window closes, and what the driver allocated then
+        // reads as leaked; holding the driver loaded keeps the leak check to our own code.
+        static OffscreenContext keepDriverLoaded;
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         WindowProbe::updates = WindowProbe::touches = 0;
     }
