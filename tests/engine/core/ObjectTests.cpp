@@ -136,6 +136,23 @@ TEST(Finding, SkipsSwitchedOffRemovedAndTemplateObjects) {
     EXPECT_FALSE(w->findWithTag("Nothing"));
 }
 
+TEST(Finding, ComponentsAboveAndBelow) {
+    TestWorld w;
+    w.load(scene(R"({"name": "Root", "components": [{"type": "TestHolder"}], "children": [
+        {"name": "Off", "active": false, "components": [{"type": "TestRecorder", "fields": {"label": "off"}}]},
+        {"name": "On", "children": [{"name": "Leaf", "components": [{"type": "TestRecorder", "fields": {"label": "leaf"}}]}]}]})"));
+    GameObject& root = w.object("Root");
+    GameObject& leaf = w.object("Leaf");
+    EXPECT_EQ(root.getComponentInChildren<Recorder>()->label, "leaf");
+    EXPECT_EQ(root.getComponentInChildren<Recorder>(true)->label, "off");
+    EXPECT_EQ(root.getComponentsInChildren<Recorder>().size(), 1u);
+    EXPECT_EQ(root.getComponentsInChildren<Recorder>(true).size(), 2u);
+    EXPECT_EQ(leaf.getComponentInParent<Holder>().get(), root.getComponent<Holder>().get());
+    EXPECT_FALSE(root.getComponentInParent<Recorder>());
+    EXPECT_TRUE(leaf.getComponent<Recorder>()->isActiveAndEnabled());
+    EXPECT_FALSE(w.object("Off").getComponent<Recorder>()->isActiveAndEnabled());
+}
+
 // ---- cloning ----
 
 const char* const kTemplate = R"({
