@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 class WindowProbe final : public Component {
 public:
     int atFrame = 2;
-    std::string action;  // "click", "quit" (the game asks) or "close" (the window is closed)
+    std::string action;  // "click", "resize", "quit" (the game asks) or "close" (the window is closed)
     static inline int updates = 0;
     static inline int touches = 0;
     static inline Vec2 screen{0, 0};
@@ -45,6 +45,8 @@ public:
         } else if (action == "close") {
             e.type = SDL_QUIT;
             SDL_PushEvent(&e);
+        } else if (action == "resize") {
+            SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 200, 100);
         } else if (action == "quit") {
             world().requestQuit();
         }
@@ -185,6 +187,21 @@ TEST_F(WindowedTest, DrawsIntoTheWindowAndShootsIt) {
     EXPECT_EQ(img.width, 160);
     EXPECT_EQ(img.height, 120);
     EXPECT_TRUE(isRed(img, 80, 60));
+}
+
+TEST_F(WindowedTest, ResizingTheWindowResizesTheScreenAndThePicture) {
+    scene(R"({"atFrame": 1, "action": "resize"})");
+    const fs::path out = dir / "shots";
+    // The first frame counts 1/60 s and none more than 0.1 s, so 0.2 s comes two frames after the
+    // resize at the earliest; frames take 1/240 s at least, so 80 of them reach it.
+    const Result r =
+        run(with({"--frames", "80", "--screenshot", "0.2", "--out", out.string(), "--size", "160x120"}));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(WindowProbe::screen, Vec2(200, 100));
+    const Image img = Image::load((out / "shot-0000.20.png").string());
+    EXPECT_EQ(img.width, 200);
+    EXPECT_EQ(img.height, 100);
+    EXPECT_TRUE(isRed(img, 100, 50));
 }
 
 TEST_F(WindowedTest, EndsWhenTheGameQuitsOrTheWindowCloses) {

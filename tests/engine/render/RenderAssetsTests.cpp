@@ -64,6 +64,23 @@ TEST_F(RenderAssetsTest, PrimitivesAndMaterialsLoadFromLevelData) {
         EXPECT_NO_THROW((void)w->assets().load<MeshData>(path)) << path;
 }
 
+TEST_F(RenderAssetsTest, GltfMeshesLoadByTheirContentPath) {
+    // One clockwise triangle, its buffer inline.
+    fs::create_directories(root / "models");
+    write("models/tri.gltf", R"({"asset": {"version": "2.0"},
+      "buffers": [{"byteLength": 44, "uri": "data:application/octet-stream;base64,AAAAAAAAAAAAAAAAAAAAAAAAgD8AAAAAAACAPwAAAAAAAAAAAAABAAIAAAA="}],
+      "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 6}],
+      "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0, 0, 0], "max": [1, 1, 0]},
+                    {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}],
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1}]}]})");
+    TestWorld w(options());
+    ASSERT_EQ(loadRenderer(w, R"({"mesh": "models/tri.gltf"})"), "");
+    const MeshRenderer& mr = w.component<MeshRenderer>("Thing");
+    ASSERT_TRUE(mr.mesh);
+    EXPECT_EQ(mr.mesh->path, "models/tri.gltf");
+    EXPECT_EQ(mr.mesh->indices.size(), 3u);
+}
+
 TEST_F(RenderAssetsTest, InlineColourReplacesTheMaterialColourAndKeepsTheTexture) {
     write("materials/bark.json", R"({"color": "#804000", "texture": "textures/grey.png"})");
     TestWorld w(options());
