@@ -101,6 +101,7 @@ WF_FIELD_NAME(Vec3, "Vec3")
 WF_FIELD_NAME(Vec4, "Vec4")
 WF_FIELD_NAME(Quat, "rotation")
 WF_FIELD_NAME(Color, "Color")
+WF_FIELD_NAME(Mat4, "Mat4")
 #undef WF_FIELD_NAME
 
 template <>
@@ -198,6 +199,26 @@ void SimpleFieldType<Color>::read(const Json& j, void* dst, ReadContext& ctx, co
 }
 template <>
 Json SimpleFieldType<Color>::write(const void* src) const { return detail::writeColor(*static_cast<const Color*>(src)); }
+
+template <>
+void SimpleFieldType<Mat4>::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
+    float t[16];
+    if (!detail::readVec(j, t, 16)) {
+        ctx.error(ptr, "expected a matrix of 16 numbers, row by row, got " + jsonTypeName(j));
+        return;
+    }
+    Mat4& m = *static_cast<Mat4*>(dst);
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) m[col][row] = t[row * 4 + col];  // glm indexes columns first
+}
+template <>
+Json SimpleFieldType<Mat4>::write(const void* src) const {
+    const Mat4& m = *static_cast<const Mat4*>(src);
+    Json out = Json::array();
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) out.push_back(m[col][row]);
+    return out;
+}
 
 namespace {
 CurveWrap readWrap(const Json& j, const std::string& key, CurveWrap fallback, ReadContext& ctx, const std::string& ptr) {

@@ -145,6 +145,11 @@ template <>
 struct FieldTraits<Color> {
     using Type = SimpleFieldType<Color>;
 };
+/// 4×4 matrices: 16 numbers, row by row.
+template <>
+struct FieldTraits<Mat4> {
+    using Type = SimpleFieldType<Mat4>;
+};
 
 template <>
 struct FieldTraits<AnimationCurve> {
