@@ -422,6 +422,21 @@ void PhysicsWorld::Impl::rebuild(ColliderRecord& r) {
     touch(r);
 }
 
+namespace {
+
+/// Wakes sleeping dynamic bodies in a box: Bullet would leave them resting inside a static
+/// collider that was moved onto them.
+struct WakeBodies : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        const ColliderRecord* r = recordOf(object);
+        if (r && r->kind == BodyKind::Dynamic && !object->isActive()) object->activate(true);
+        return true;
+    }
+};
+
+}  // namespace
+
 void PhysicsWorld::Impl::placeObject(ColliderRecord& r) {
     btTransform t = shapeTransform(r);
     r.object->setWorldTransform(t);
@@ -430,7 +445,15 @@ void PhysicsWorld::Impl::placeObject(ColliderRecord& r) {
         body->setCenterOfMassTransform(t);
         body->activate(true);
     }
-    if (r.inWorld) world.updateSingleAabb(r.object.get());
+    if (r.inWorld) {
+        world.updateSingleAabb(r.object.get());
+        if (r.kind == BodyKind::Static && !r.isTrigger()) {
+            btVector3 lo, hi;
+            r.shape->getAabb(t, lo, hi);
+            WakeBodies wake;
+            broadphase.aabbTest(lo, hi, wake);
+        }
+    }
     touch(r);
 }
 
@@ -628,7 +651,8 @@ void PhysicsWorld::Impl::nearTriggerPair(btBroadphasePair& pair, const btDispatc
     if (!pair.m_algorithm)
         pair.m_algorithm = dispatcher.findAlgorithm(&w0, &w1, nullptr, BT_CONTACT_POINT_ALGORITHMS);
     if (!pair.m_algorithm) return;
-    btManifoldArray manifolds;
+    btManifoldArray& manifolds = triggerManifolds;
+    manifolds.resize(0);
     pair.m_algorithm->getAllContactManifolds(manifolds);
     // Fresh points only: persistent ones would keep a pair overlapping after it separated.
     for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
@@ -918,8 +942,8 @@ void PhysicsWorld::setDesc(ColliderId id, const ColliderDesc& desc) {
     stored.mesh = nullptr;
     std::unique_ptr<MeshCollision> mesh;
     if (desc.shape == ColliderShape::Mesh && desc.mesh) mesh = buildMesh(*desc.mesh);
+    // Out of Bullet before its old shape goes; the rebuild keeps a body's velocities.
     impl_->detach(r);
-    r.object.reset();
     r.desc = stored;
     if (mesh) r.mesh = std::move(mesh);
     if (desc.shape != ColliderShape::Mesh) r.mesh.reset();

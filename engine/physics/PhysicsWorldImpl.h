@@ -57,7 +57,8 @@ struct ColliderRecord {
     btVector3 preStepVelocity{0, 0, 0};
     std::unique_ptr<ControllerState> controller;
 
-    btRigidBody* rigid() const { return body ? static_cast<btRigidBody*>(object.get()) : nullptr; }
+    /// The Bullet body, or null; the object may lag the description while it is rebuilt.
+    btRigidBody* rigid() const { return object ? btRigidBody::upcast(object.get()) : nullptr; }
     bool isTrigger() const { return desc.isTrigger; }
 };
 
@@ -132,6 +133,7 @@ struct PhysicsWorld::Impl : ContactTracker::Colliders {
     ContactTracker tracker;
     btSphereShape querySphere{1.0f};
     btCollisionObject queryObject;
+    btManifoldArray triggerManifolds;
 
     ColliderRecord* find(ColliderId id) const;
     ColliderRecord& get(ColliderId id) const;  ///< throws std::out_of_range

@@ -480,6 +480,27 @@ TEST(CharacterController, HeadOnWallStopsOneSkinAwayWithOneContact) {
     EXPECT_NEAR(hits[0].moveLength, 5 - kReach + cc.desc().stepOffset, 1e-2f);
 }
 
+TEST(CharacterController, LongMoveDoesNotClimbALedgeJustAboveTheStepOffset) {
+    // A long move brings the lifted capsule's round bottom onto the ledge's edge, which it could
+    // ride up; a 0.35 ledge is no step for a 0.3 offset.
+    for (float ledge : {0.35f, 0.45f}) {
+        PhysicsScene s;
+        s.floor();
+        s.box({0, 0.5f * ledge, 7}, {10, ledge, 10});
+        CharacterController cc = s.controller({0, 0, 1.2f}, withStepOffset(0.3f));
+        cc.move({0, -0.3f, 0.6f});
+        EXPECT_NEAR(feetOf(cc), kSkin, 1e-3f) << ledge;
+        EXPECT_LT(cc.position().z, 2.0f) << ledge;
+    }
+    PhysicsScene s;
+    s.floor();
+    s.box({0, 0.125f, 7}, {10, 0.25f, 10});
+    CharacterController cc = s.controller({0, 0, 1.2f}, withStepOffset(0.3f));
+    cc.move({0, -0.3f, 1.5f});
+    EXPECT_NEAR(feetOf(cc), 0.25f + kSkin, 1e-3f) << "a 0.25 ledge is a step";
+    EXPECT_NEAR(cc.position().z, 2.7f, 1e-3f);
+}
+
 TEST(CharacterController, CeilingReportsAbove) {
     PhysicsScene s;
     s.floor();

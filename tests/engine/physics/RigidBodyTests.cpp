@@ -179,6 +179,19 @@ TEST(RigidBody, KinematicBodyPushesDynamicOnes) {
     EXPECT_NEAR(s.world.velocity(ram).x, 2.0f, 1e-3f) << "kinematic bodies ignore forces";
 }
 
+TEST(RigidBody, MovingAStaticColliderOntoARestingBodyWakesIt) {
+    PhysicsScene s;
+    s.floor();
+    ColliderId crate = body(s, ColliderDesc::box({1, 1, 1}), {0, 0.5f, 0});
+    ColliderId door = s.box({3, 1, 0}, {1, 2, 4});
+    s.steps(200);  // long enough for the crate to fall asleep
+    Pose p;
+    p.position = {0.9f, 1, 0};  // the door now overlaps the crate by 0.1
+    s.world.setPose(door, p);
+    s.steps(30);
+    EXPECT_LT(s.world.pose(crate).position.x, -0.05f);
+}
+
 TEST(RigidBody, RemovingTheBodyLeavesTheColliderWhereItWas) {
     PhysicsScene s;
     ColliderId id = body(s, ColliderDesc::box({1, 1, 1}), {0, 10, 0});
