@@ -9,7 +9,9 @@ function(wf_target_defaults target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(WF_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+      # Bullet is built without the type information the vptr check needs.
+      -fno-sanitize=vptr)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
