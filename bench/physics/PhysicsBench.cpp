@@ -148,7 +148,7 @@ void BM_OurController(benchmark::State& state) {
     PhysicsWorld world;
     buildScene(world, terrain);
     struct Walker {
-        CharacterController cc;
+        CapsuleMover cc;
         float heading = 0;
         float vy = 0;
         bool grounded = false;
@@ -168,7 +168,7 @@ void BM_OurController(benchmark::State& state) {
             w.vy = w.grounded ? std::min(0.0f, w.vy) - kGravity * dt : w.vy - kGravity * dt;
             Vec3 offset(v.x * dt, w.vy * dt, v.z * dt);
             if (w.grounded) offset.y -= std::max(0.3f, kSpeed * dt);
-            w.grounded = hasFlag(w.cc.move(offset, dt), CollisionFlags::Below);
+            w.grounded = hasFlag(w.cc.move(offset, dt), MoveFlags::Below);
             if (w.grounded) w.vy = 0;
         }
         world.step();

@@ -1,4 +1,4 @@
-#include "engine/physics/CharacterController.h"
+#include "engine/physics/CapsuleMover.h"
 
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/PhysicsWorldImpl.h"
@@ -22,45 +22,45 @@ ColliderRecord& controllerRecord(PhysicsWorld* world, ColliderId id) {
 
 }  // namespace
 
-bool CharacterController::isValid() const {
+bool CapsuleMover::isValid() const {
     if (!world_) return false;
     const ColliderRecord* r = world_->impl().find(id_);
     return r && r->controller && !r->controller->destroyPending;
 }
 
-CollisionFlags CharacterController::move(const Vec3& displacement, float deltaTime) {
+MoveFlags CapsuleMover::move(const Vec3& displacement, float deltaTime) {
     return world_->impl().moveController(controllerRecord(world_, id_), displacement, deltaTime);
 }
 
-CollisionFlags CharacterController::collisionFlags() const {
+MoveFlags CapsuleMover::collisionFlags() const {
     return controllerRecord(world_, id_).controller->flags;
 }
 
-bool CharacterController::isGrounded() const {
-    return hasFlag(collisionFlags(), CollisionFlags::Below);
+bool CapsuleMover::isGrounded() const {
+    return hasFlag(collisionFlags(), MoveFlags::Below);
 }
 
-Vec3 CharacterController::velocity() const {
+Vec3 CapsuleMover::velocity() const {
     return controllerRecord(world_, id_).controller->velocity;
 }
 
-Vec3 CharacterController::position() const {
+Vec3 CapsuleMover::position() const {
     return controllerRecord(world_, id_).controller->position;
 }
 
-void CharacterController::setPosition(const Vec3& position) {
+void CapsuleMover::setPosition(const Vec3& position) {
     world_->impl().setControllerPosition(controllerRecord(world_, id_), position);
 }
 
-CharacterControllerDesc CharacterController::desc() const {
+CharacterControllerDesc CapsuleMover::desc() const {
     return controllerRecord(world_, id_).controller->desc;
 }
 
-void CharacterController::setDesc(const CharacterControllerDesc& desc) {
+void CapsuleMover::setDesc(const CharacterControllerDesc& desc) {
     world_->impl().setControllerDesc(controllerRecord(world_, id_), desc);
 }
 
-void CharacterController::setContactHook(ContactHook hook) {
+void CapsuleMover::setContactHook(ContactHook hook) {
     controllerRecord(world_, id_).controller->hook = std::move(hook);
 }
 

@@ -13,12 +13,12 @@ class PhysicsWorld;
 
 /// Cheap to copy; refers to a controller of a PhysicsWorld by id. Calls on a handle whose
 /// controller was destroyed throw std::out_of_range, except isValid.
-class CharacterController {
+class CapsuleMover {
 public:
     using ContactHook = std::function<void(const ControllerHit&)>;
 
-    CharacterController() = default;
-    CharacterController(PhysicsWorld* world, ColliderId id) : world_(world), id_(id) {}
+    CapsuleMover() = default;
+    CapsuleMover(PhysicsWorld* world, ColliderId id) : world_(world), id_(id) {}
 
     /// The controller still exists.
     bool isValid() const;
@@ -29,9 +29,9 @@ public:
     /// that touched. `deltaTime` is the time the move stands for, used for velocity(). Calls the
     /// contact hook once per contact before returning; triggers never block nor reach it.
     /// Does nothing while the collider is switched off.
-    CollisionFlags move(const Vec3& displacement, float deltaTime = kPhysicsTimeStep);
+    MoveFlags move(const Vec3& displacement, float deltaTime = kPhysicsTimeStep);
     /// Sides touched by the last move.
-    CollisionFlags collisionFlags() const;
+    MoveFlags collisionFlags() const;
     /// The last move touched something below.
     bool isGrounded() const;
     /// Distance actually covered by the last move divided by its deltaTime.
@@ -46,7 +46,7 @@ public:
     /// Called for each contact of a move (may move or remove colliders, this one included).
     void setContactHook(ContactHook hook);
 
-    friend bool operator==(const CharacterController& a, const CharacterController& b) {
+    friend bool operator==(const CapsuleMover& a, const CapsuleMover& b) {
         return a.world_ == b.world_ && a.id_ == b.id_;
     }
 

@@ -54,7 +54,7 @@ void ContactTracker::addTriggerOverlap(ColliderId x, std::uint64_t userX, Collid
 }
 
 void ContactTracker::addCollision(ColliderId x, std::uint64_t userX, ColliderId y, std::uint64_t userY,
-                                  const Vec3& velocityXMinusY, const ContactPoint* contacts, int count) {
+                                  const Vec3& velocityXMinusY, const PairContact* contacts, int count) {
     bool swapped = false;
     Pair p = makePair(x, userX, y, userY, swapped);
     PhysicsEvent e;

@@ -32,7 +32,7 @@ public:
     void addTriggerOverlap(ColliderId x, std::uint64_t userX, ColliderId y, std::uint64_t userY);
     /// A solid pair in contact at the step; contact normals point from y towards x.
     void addCollision(ColliderId x, std::uint64_t userX, ColliderId y, std::uint64_t userY,
-                      const Vec3& velocityXMinusY, const ContactPoint* contacts, int count);
+                      const Vec3& velocityXMinusY, const PairContact* contacts, int count);
     /// Compares with the previous step and queues the events in their fixed order.
     void endStep();
     /// Forgets every pair the collider is in, queueing one exit for each (unless its entry was

@@ -395,19 +395,19 @@ void ControllerMover::slide(Attempt& a, btVector3 motion, Pass pass) {
 
         btVector3 plane = s.normal;
         if (pass == Pass::Down) {
-            a.flags |= CollisionFlags::Below;
+            a.flags |= MoveFlags::Below;
             a.landed = true;
             a.groundWalkable = walkable;
             a.groundY = s.point.y();
             // Standing ground stops the fall; steeper ground acts as a wall it slides off.
             if (walkable) break;
-            a.flags |= CollisionFlags::Sides;
+            a.flags |= MoveFlags::Sides;
         } else {
             // Walkable faces are climbed; an edge only when it is no higher than a step, so
             // the capsule's round bottom does not ride up ledges.
             bool climbable = walkable && (onFace || withinStep);
             if (!climbable) {
-                a.flags |= CollisionFlags::Sides;
+                a.flags |= MoveFlags::Sides;
                 plane = horizontal(s.normal);
             }
         }
@@ -463,7 +463,7 @@ int ControllerMover::move(const Vec3& displacement, float deltaTime) {
             if (s.hit) {
                 bool onFace = true;
                 record(a, s, classify(s, onFace));
-                if (s.travel < rise - 1e-4f) a.flags |= CollisionFlags::Above;
+                if (s.travel < rise - 1e-4f) a.flags |= MoveFlags::Above;
             }
             // Under a low ceiling only the lift actually gained may be climbed.
             a.allowedStep = std::max(0.0f, s.travel - rise);
@@ -492,21 +492,20 @@ int ControllerMover::move(const Vec3& displacement, float deltaTime) {
     return a.hitCount;
 }
 
-CollisionFlags PhysicsWorld::Impl::moveController(ColliderRecord& r, const Vec3& displacement,
-                                                  float deltaTime) {
+MoveFlags PhysicsWorld::Impl::moveController(ColliderRecord& r, const Vec3& displacement, float deltaTime) {
     ControllerState& c = *r.controller;
-    if (!r.enabled || !r.inWorld || c.destroyPending) return CollisionFlags::None;
+    if (!r.enabled || !r.inWorld || c.destroyPending) return MoveFlags::None;
     if (!std::isfinite(displacement.x) || !std::isfinite(displacement.y) || !std::isfinite(displacement.z)) {
         throw std::invalid_argument("character controller: displacement is not finite");
     }
     ControllerMover mover(*this, r);
     int count = mover.move(displacement, deltaTime);
-    CollisionFlags flags = c.flags;
+    MoveFlags flags = c.flags;
     if (count == 0 || !c.hook) return flags;
 
     // A copy, so a hook may replace itself; the depth defers removal of this controller
     // until the hooks are done with it.
-    CharacterController::ContactHook hook = c.hook;
+    CapsuleMover::ContactHook hook = c.hook;
     struct Depth {
         PhysicsWorld::Impl& world;
         ColliderRecord& r;

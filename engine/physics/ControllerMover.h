@@ -33,7 +33,7 @@ private:
     };
     struct Attempt {
         btVector3 centre{0, 0, 0};
-        CollisionFlags flags = CollisionFlags::None;
+        MoveFlags flags = MoveFlags::None;
         int hitCount = 0;
         float travelled = 0;
         float allowedStep = 0;  ///< ledge height this attempt may climb: the lift it got

@@ -126,20 +126,20 @@ struct RigidBodyDesc {
 /// How addForce interprets its vector.
 enum class ForceMode : std::uint8_t {
     Force,           ///< N, acts during the next step: Δv = F / m × dt
-    Acceleration,    ///< m/s², acts during the next step: Δv = a × dt
     Impulse,         ///< N·s, at once: Δv = F / m
     VelocityChange,  ///< m/s, at once: Δv = F
+    Acceleration,    ///< m/s², acts during the next step: Δv = a × dt
 };
 
 /// Sides of a character controller's capsule that touched something during a move.
-enum class CollisionFlags : std::uint8_t { None = 0, Sides = 1, Above = 2, Below = 4 };
-constexpr CollisionFlags operator|(CollisionFlags a, CollisionFlags b) {
-    return CollisionFlags(std::uint8_t(a) | std::uint8_t(b));
+enum class MoveFlags : std::uint8_t { None = 0, Sides = 1, Above = 2, Below = 4 };
+constexpr MoveFlags operator|(MoveFlags a, MoveFlags b) {
+    return MoveFlags(std::uint8_t(a) | std::uint8_t(b));
 }
-constexpr CollisionFlags& operator|=(CollisionFlags& a, CollisionFlags b) {
+constexpr MoveFlags& operator|=(MoveFlags& a, MoveFlags b) {
     return a = a | b;
 }
-constexpr bool hasFlag(CollisionFlags set, CollisionFlags flag) {
+constexpr bool hasFlag(MoveFlags set, MoveFlags flag) {
     return (std::uint8_t(set) & std::uint8_t(flag)) != 0;
 }
 
@@ -168,7 +168,7 @@ struct ControllerHit {
 /// Whether a query reports trigger volumes.
 enum class QueryTriggers : std::uint8_t { Collide, Ignore };
 
-struct RaycastHit {
+struct RayHit {
     Vec3 point{0, 0, 0};
     Vec3 normal{0, 0, 0};  ///< facing the ray's origin
     float distance = 0.0f;
@@ -183,7 +183,7 @@ struct Ray {
 };
 
 /// A perspective camera, for rays through screen points.
-struct CameraView {
+struct RayCamera {
     Vec3 position{0, 0, 0};
     Quat rotation = kIdentity;  ///< looks along its +z, up is its +y
     float verticalFov = 60.0f;  ///< degrees
@@ -198,7 +198,7 @@ enum class PhysicsEventType : std::uint8_t {
     CollisionExit
 };
 
-struct ContactPoint {
+struct PairContact {
     Vec3 point{0, 0, 0};
     Vec3 normal{0, 0, 0};     ///< points from b towards a
     float separation = 0.0f;  ///< negative while penetrating
@@ -212,7 +212,7 @@ struct PhysicsEvent {
     std::uint64_t userA = 0, userB = 0;
     Vec3 relativeVelocity{0, 0, 0};  ///< collisions: velocity of a minus velocity of b before the step
     std::uint8_t contactCount = 0;   ///< collision entry: contacts used in `contacts`
-    std::array<ContactPoint, 4> contacts{};
+    std::array<PairContact, 4> contacts{};
     std::uint32_t epochA = 0, epochB = 0;  ///< switch-off counts when queued; see PhysicsWorld::canReceive
 };
 

@@ -134,6 +134,25 @@ std::unique_ptr<MeshCollision> buildMesh(const MeshData& m) {
     return mesh;
 }
 
+/// Settings a body can change without being rebuilt.
+void applyBodySettings(btRigidBody& body, const RigidBodyDesc& b, const btVector3& worldGravity) {
+    if (b.useGravity) {
+        body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        if (!body.isStaticOrKinematicObject()) body.setGravity(worldGravity);
+    } else {
+        body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body.setGravity(btVector3(0, 0, 0));
+    }
+    body.setDamping(dampingFromDrag(b.drag), dampingFromDrag(b.angularDrag));
+    auto free = [&](BodyConstraints c) { return hasAll(b.constraints, c) ? 0.0f : 1.0f; };
+    body.setLinearFactor(btVector3(free(BodyConstraints::FreezePositionX),
+                                   free(BodyConstraints::FreezePositionY),
+                                   free(BodyConstraints::FreezePositionZ)));
+    body.setAngularFactor(btVector3(free(BodyConstraints::FreezeRotationX),
+                                    free(BodyConstraints::FreezeRotationY),
+                                    free(BodyConstraints::FreezeRotationZ)));
+}
+
 btCollisionObjectWrapper wrap(const btCollisionObject* o) {
     return btCollisionObjectWrapper(nullptr, o->getCollisionShape(), o, o->getWorldTransform(), -1, -1);
 }
@@ -335,18 +354,7 @@ void PhysicsWorld::Impl::buildObject(ColliderRecord& r) {
             body->setCcdMotionThreshold(0.2f * smallest);
             body->setCcdSweptSphereRadius(0.45f * smallest);
         }
-        if (!b.useGravity) {
-            body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-            body->setGravity(btVector3(0, 0, 0));
-        }
-        body->setDamping(dampingFromDrag(b.drag), dampingFromDrag(b.angularDrag));
-        auto free = [&](BodyConstraints c) { return hasAll(b.constraints, c) ? 0.0f : 1.0f; };
-        body->setLinearFactor(btVector3(free(BodyConstraints::FreezePositionX),
-                                        free(BodyConstraints::FreezePositionY),
-                                        free(BodyConstraints::FreezePositionZ)));
-        body->setAngularFactor(btVector3(free(BodyConstraints::FreezeRotationX),
-                                         free(BodyConstraints::FreezeRotationY),
-                                         free(BodyConstraints::FreezeRotationZ)));
+        applyBodySettings(*body, b, world.getGravity());
         object = std::move(body);
     } else {
         object = std::make_unique<btCollisionObject>();
@@ -405,18 +413,21 @@ void PhysicsWorld::Impl::extract(ColliderRecord& r) {
 }
 
 void PhysicsWorld::Impl::rebuild(ColliderRecord& r) {
-    btVector3 linear(0, 0, 0), angular(0, 0, 0);
+    btVector3 linear(0, 0, 0), angular(0, 0, 0), force(0, 0, 0);
     if (btRigidBody* body = r.rigid(); body && r.kind == BodyKind::Dynamic) {
         linear = body->getLinearVelocity();
         angular = body->getAngularVelocity();
+        // A push given this frame still acts at the next step.
+        force = body->getTotalForce();
     }
     detach(r);
     r.object.reset();
     buildShape(r);
     buildObject(r);
     if (btRigidBody* body = r.rigid(); body && r.kind == BodyKind::Dynamic) {
-        body->setLinearVelocity(linear);
-        body->setAngularVelocity(angular);
+        body->setLinearVelocity(linear * body->getLinearFactor());
+        body->setAngularVelocity(angular * body->getAngularFactor());
+        body->applyCentralForce(force);
     }
     attach(r);
     touch(r);
@@ -617,7 +628,7 @@ void PhysicsWorld::Impl::applyMaterials() {
 }
 
 void PhysicsWorld::Impl::collectCollisions() {
-    ContactPoint points[4];
+    PairContact points[4];
     forEachManifold(dispatcher, world, [&](btPersistentManifold& m, bool predictive) {
         const ColliderRecord* a = recordOf(m.getBody0());
         const ColliderRecord* b = recordOf(m.getBody1());
@@ -635,7 +646,7 @@ void PhysicsWorld::Impl::collectCollisions() {
                 middle =
                     pt.getPositionWorldOnB() - pt.m_normalWorldOnB * m.getBody0()->getCcdSweptSphereRadius();
             }
-            points[n++] = ContactPoint{toVec(middle), toVec(pt.m_normalWorldOnB), pt.getDistance()};
+            points[n++] = PairContact{toVec(middle), toVec(pt.m_normalWorldOnB), pt.getDistance()};
         }
         if (n == 0) return;
         tracker.addCollision(a->id, a->user, b->id, b->user, velocityOf(*a, true) - velocityOf(*b, true),
@@ -717,10 +728,10 @@ bool PhysicsWorld::Impl::clipRay(const btVector3& from, const btVector3& dir, fl
     return true;
 }
 
-RaycastHit PhysicsWorld::Impl::makeHit(const btCollisionObject* object, const btVector3& point,
-                                       const btVector3& normal, float distance) const {
+RayHit PhysicsWorld::Impl::makeHit(const btCollisionObject* object, const btVector3& point,
+                                   const btVector3& normal, float distance) const {
     const ColliderRecord* r = recordOf(object);
-    RaycastHit hit;
+    RayHit hit;
     hit.point = toVec(point);
     hit.normal = toVec(normal.length2() > 0 ? normal.normalized() : normal);
     hit.distance = distance;
@@ -929,9 +940,8 @@ Pose PhysicsWorld::pose(ColliderId id) const {
 void PhysicsWorld::setDesc(ColliderId id, const ColliderDesc& desc) {
     ColliderRecord& r = impl_->get(id);
     if (r.controller) {
-        throw std::invalid_argument(
-            "physics: collider " + idText(id) +
-            " is a character controller; change it through CharacterController::setDesc");
+        throw std::invalid_argument("physics: collider " + idText(id) +
+                                    " is a character controller; change it through CapsuleMover::setDesc");
     }
     bool keepMesh = desc.shape == ColliderShape::Mesh && !desc.mesh && r.mesh;
     validate(desc, !keepMesh);
@@ -986,6 +996,22 @@ void PhysicsWorld::setRigidBody(ColliderId id, const RigidBodyDesc& desc) {
     if (r.desc.shape == ColliderShape::Mesh && !desc.isKinematic) {
         throw std::invalid_argument(
             "physics: a mesh collider cannot have a dynamic rigid body (make it kinematic)");
+    }
+    btRigidBody* body = r.rigid();
+    if (body && r.body && r.body->isKinematic == desc.isKinematic) {
+        // The same kind of body: changed in place, keeping its contacts and any push given this frame.
+        r.body = desc;
+        if (!desc.isKinematic) {
+            btVector3 inertia(0, 0, 0);
+            r.shape->calculateLocalInertia(desc.mass, inertia);
+            body->setMassProps(desc.mass, inertia);
+            body->updateInertiaTensor();
+        }
+        applyBodySettings(*body, desc, impl_->world.getGravity());
+        body->setLinearVelocity(body->getLinearVelocity() * body->getLinearFactor());
+        body->setAngularVelocity(body->getAngularVelocity() * body->getAngularFactor());
+        body->activate(true);
+        return;
     }
     r.body = desc;
     impl_->rebuild(r);
@@ -1061,18 +1087,18 @@ Vec3 PhysicsWorld::gravity() const {
     return toVec(impl_->world.getGravity());
 }
 
-CharacterController PhysicsWorld::createController(const CharacterControllerDesc& desc, const Vec3& position,
-                                                   std::uint64_t user) {
+CapsuleMover PhysicsWorld::createController(const CharacterControllerDesc& desc, const Vec3& position,
+                                            std::uint64_t user) {
     validate(desc);
     if (!finite(position)) throw std::invalid_argument("character controller: position is not finite");
     Pose pose;
     pose.position = position;
-    return CharacterController(this, impl_->createRecord(ColliderDesc{}, pose, user, &desc));
+    return CapsuleMover(this, impl_->createRecord(ColliderDesc{}, pose, user, &desc));
 }
 
-CharacterController PhysicsWorld::controller(ColliderId id) {
+CapsuleMover PhysicsWorld::controller(ColliderId id) {
     const ColliderRecord* r = impl_->find(id);
-    return r && r->controller ? CharacterController(this, id) : CharacterController();
+    return r && r->controller ? CapsuleMover(this, id) : CapsuleMover();
 }
 
 void PhysicsWorld::step(float dt) {
@@ -1099,8 +1125,8 @@ std::size_t PhysicsWorld::pendingEvents() const {
     return impl_->tracker.pending();
 }
 
-std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                std::uint32_t layerMask, QueryTriggers triggers) const {
+std::optional<RayHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                            std::uint32_t layerMask, QueryTriggers triggers) const {
     float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance >= 0) || !finite(origin)) return std::nullopt;
     btVector3 from = toBt(origin), dir = toBt(direction / length);
@@ -1113,9 +1139,9 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
     return impl_->makeHit(cb.m_collisionObject, from + dir * distance, cb.normal, distance);
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                                 std::uint32_t layerMask, QueryTriggers triggers) const {
-    std::vector<RaycastHit> hits;
+std::vector<RayHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                             std::uint32_t layerMask, QueryTriggers triggers) const {
+    std::vector<RayHit> hits;
     float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance >= 0) || !finite(origin)) return hits;
     btVector3 from = toBt(origin), dir = toBt(direction / length);
@@ -1127,14 +1153,14 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
         float distance = t0 + h.fraction * (t1 - t0);
         hits.push_back(impl_->makeHit(h.object, from + dir * distance, h.normal, distance));
     }
-    std::sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.collider < b.collider;
     });
     return hits;
 }
 
-std::optional<RaycastHit> PhysicsWorld::linecast(const Vec3& start, const Vec3& end, std::uint32_t layerMask,
-                                                 QueryTriggers triggers) const {
+std::optional<RayHit> PhysicsWorld::linecast(const Vec3& start, const Vec3& end, std::uint32_t layerMask,
+                                             QueryTriggers triggers) const {
     Vec3 d = end - start;
     return raycast(start, d, glm::length(d), layerMask, triggers);
 }
@@ -1152,7 +1178,7 @@ std::vector<ColliderId> PhysicsWorld::overlapSphere(const Vec3& center, float ra
     return std::move(cb.found);
 }
 
-Ray PhysicsWorld::screenPointToRay(const CameraView& camera, const Vec2& screenPoint) {
+Ray PhysicsWorld::screenPointToRay(const RayCamera& camera, const Vec2& screenPoint) {
     float w = std::max(camera.screenSize.x, 1.0f), h = std::max(camera.screenSize.y, 1.0f);
     float tanHalf = std::tan(0.5f * camera.verticalFov / kDegreesPerRadian);
     float x = (2.0f * screenPoint.x / w - 1.0f) * tanHalf * (w / h);

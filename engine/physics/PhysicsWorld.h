@@ -2,7 +2,7 @@
 // The physics world: colliders, rigid bodies and character controllers keyed by ids, stepped
 // at the fixed physics tick, with an event queue and scene queries. Bullet stays inside.
 
-#include "engine/physics/CharacterController.h"
+#include "engine/physics/CapsuleMover.h"
 #include "engine/physics/PhysicsTypes.h"
 
 #include <cstdint>
@@ -77,10 +77,10 @@ public:
     // --- Character controllers -------------------------------------------------------------
     /// Adds a controller standing at `position` (its capsule centre is position + desc.center).
     /// Throws std::invalid_argument for a bad description.
-    CharacterController createController(const CharacterControllerDesc& desc, const Vec3& position,
-                                         std::uint64_t user = 0);
+    CapsuleMover createController(const CharacterControllerDesc& desc, const Vec3& position,
+                                  std::uint64_t user = 0);
     /// The controller whose capsule `id` is; an invalid handle for other colliders.
-    CharacterController controller(ColliderId id);
+    CapsuleMover controller(ColliderId id);
 
     // --- Simulation and events -------------------------------------------------------------
     /// Advances the simulation by dt seconds (normally kPhysicsTimeStep) and queues the step's
@@ -100,25 +100,25 @@ public:
     // --- Queries -----------------------------------------------------------------------------
     /// Nearest hit along a ray (direction need not be unit length). A ray that starts inside
     /// a collider does not hit it; mesh triangles are hit from the front only.
-    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction,
-                                      float maxDistance = kInfiniteDistance,
-                                      std::uint32_t layerMask = kDefaultRaycastLayers,
-                                      QueryTriggers triggers = QueryTriggers::Collide) const;
+    std::optional<RayHit> raycast(const Vec3& origin, const Vec3& direction,
+                                  float maxDistance = kInfiniteDistance,
+                                  std::uint32_t layerMask = kDefaultRaycastLayers,
+                                  QueryTriggers triggers = QueryTriggers::Collide) const;
     /// Every collider along the ray, nearest first, one hit per collider.
-    std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
-                                       float maxDistance = kInfiniteDistance,
-                                       std::uint32_t layerMask = kDefaultRaycastLayers,
-                                       QueryTriggers triggers = QueryTriggers::Collide) const;
+    std::vector<RayHit> raycastAll(const Vec3& origin, const Vec3& direction,
+                                   float maxDistance = kInfiniteDistance,
+                                   std::uint32_t layerMask = kDefaultRaycastLayers,
+                                   QueryTriggers triggers = QueryTriggers::Collide) const;
     /// Nearest hit on the segment from `start` to `end`.
-    std::optional<RaycastHit> linecast(const Vec3& start, const Vec3& end,
-                                       std::uint32_t layerMask = kDefaultRaycastLayers,
-                                       QueryTriggers triggers = QueryTriggers::Collide) const;
+    std::optional<RayHit> linecast(const Vec3& start, const Vec3& end,
+                                   std::uint32_t layerMask = kDefaultRaycastLayers,
+                                   QueryTriggers triggers = QueryTriggers::Collide) const;
     /// Every collider whose shape touches the sphere, ordered by id.
     std::vector<ColliderId> overlapSphere(const Vec3& center, float radius,
                                           std::uint32_t layerMask = kAllLayers,
                                           QueryTriggers triggers = QueryTriggers::Collide) const;
     /// Ray from the camera's position through a screen point (pixels, origin top-left, y down).
-    static Ray screenPointToRay(const CameraView& camera, const Vec2& screenPoint);
+    static Ray screenPointToRay(const RayCamera& camera, const Vec2& screenPoint);
 
     struct Impl;
     /// Internals, for the controller handle and for benchmarks comparing with raw Bullet.

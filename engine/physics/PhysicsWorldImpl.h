@@ -2,7 +2,7 @@
 // Internals of PhysicsWorld, shared by its source files and by benchmarks that compare with
 // raw Bullet on the same world. Not part of the engine's public interface.
 
-#include "engine/physics/CharacterController.h"
+#include "engine/physics/CapsuleMover.h"
 #include "engine/physics/ContactTracker.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -29,9 +29,9 @@ struct MeshCollision {
 struct ControllerState {
     CharacterControllerDesc desc;
     Vec3 position{0, 0, 0};
-    CollisionFlags flags = CollisionFlags::None;
+    MoveFlags flags = MoveFlags::None;
     Vec3 velocity{0, 0, 0};
-    CharacterController::ContactHook hook;
+    CapsuleMover::ContactHook hook;
     std::unique_ptr<btCapsuleShape> sweepShape;  ///< the capsule grown by the skin
     std::uint64_t checkedStamp = 0;              ///< world stamp when overlaps were last resolved
     bool recoverFromAll = true;  ///< teleported or resized: test every neighbour, not just movers
@@ -171,7 +171,7 @@ struct PhysicsWorld::Impl : ContactTracker::Colliders {
     Vec3 velocityOf(const ColliderRecord& r, bool beforeStep) const;
 
     // Character controllers (ControllerMover.cpp).
-    CollisionFlags moveController(ColliderRecord& r, const Vec3& displacement, float deltaTime);
+    MoveFlags moveController(ColliderRecord& r, const Vec3& displacement, float deltaTime);
     void setControllerPosition(ColliderRecord& r, const Vec3& position);
     void setControllerDesc(ColliderRecord& r, const CharacterControllerDesc& desc);
 
@@ -182,8 +182,8 @@ struct PhysicsWorld::Impl : ContactTracker::Colliders {
 
     /// Clips the ray [0, length] to the world's bounds; false when it misses them.
     bool clipRay(const btVector3& from, const btVector3& dir, float& t0, float& t1) const;
-    RaycastHit makeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal,
-                       float distance) const;
+    RayHit makeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal,
+                   float distance) const;
 };
 
 }  // namespace wf

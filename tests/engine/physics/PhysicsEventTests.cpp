@@ -63,7 +63,7 @@ TEST(PhysicsEvents, ControllerPassingThroughATrigger) {
     PhysicsScene s;
     s.floor();
     ColliderId trigger = triggerBox(s, {0, 2, 5}, {4, 4, 2});  // z from 4 to 6
-    CharacterController cc = s.controller({0, 0, 0.05f});
+    CapsuleMover cc = s.controller({0, 0, 0.05f});
     std::vector<PhysicsEvent> all;
     int enteredAt = -1, leftAt = -1;
     for (int k = 1; k <= 100; ++k) {
@@ -126,7 +126,7 @@ TEST(PhysicsEvents, RigidBodyFallingThroughATriggerOntoTheFloor) {
 
 struct LeaveCase {
     std::string name;
-    std::function<void(PhysicsScene&, ColliderId trigger, CharacterController&)> leave;
+    std::function<void(PhysicsScene&, ColliderId trigger, CapsuleMover&)> leave;
     bool triggerSurvives;
     bool controllerSurvives;
     friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
@@ -138,7 +138,7 @@ TEST_P(TriggerLeave, GivesExactlyOneExit) {
     PhysicsScene s;
     s.floor();
     ColliderId trigger = triggerBox(s, {0, 2, 0}, {4, 4, 4});
-    CharacterController cc = s.controller({0, 0, 0});
+    CapsuleMover cc = s.controller({0, 0, 0});
     ColliderId body = cc.collider();
     s.steps(3);
     std::vector<PhysicsEvent> before = s.drain();
@@ -161,37 +161,39 @@ TEST_P(TriggerLeave, GivesExactlyOneExit) {
     EXPECT_EQ(exits.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, TriggerLeave,
-    ::testing::Values(
-        LeaveCase{"ControllerRemoved",
-                  [](PhysicsScene& s, ColliderId, CharacterController& cc) {
-                      s.world.destroyCollider(cc.collider());
-                  },
-                  true, false},
-        LeaveCase{"ControllerSwitchedOff",
-                  [](PhysicsScene& s, ColliderId, CharacterController& cc) {
-                      s.world.setEnabled(cc.collider(), false);
-                  },
-                  true, false},
-        LeaveCase{"ControllerTeleportedAway",
-                  [](PhysicsScene&, ColliderId, CharacterController& cc) {
-                      cc.setPosition({50, 1.08f, 0});
-                  },
-                  true, true},
-        LeaveCase{"TriggerRemoved",
-                  [](PhysicsScene& s, ColliderId t, CharacterController&) { s.world.destroyCollider(t); },
-                  false, true},
-        LeaveCase{"TriggerSwitchedOff",
-                  [](PhysicsScene& s, ColliderId t, CharacterController&) { s.world.setEnabled(t, false); },
-                  false, true}),
-    [](const ::testing::TestParamInfo<LeaveCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ways, TriggerLeave,
+                         ::testing::Values(LeaveCase{"ControllerRemoved",
+                                                     [](PhysicsScene& s, ColliderId, CapsuleMover& cc) {
+                                                         s.world.destroyCollider(cc.collider());
+                                                     },
+                                                     true, false},
+                                           LeaveCase{"ControllerSwitchedOff",
+                                                     [](PhysicsScene& s, ColliderId, CapsuleMover& cc) {
+                                                         s.world.setEnabled(cc.collider(), false);
+                                                     },
+                                                     true, false},
+                                           LeaveCase{"ControllerTeleportedAway",
+                                                     [](PhysicsScene&, ColliderId, CapsuleMover& cc) {
+                                                         cc.setPosition({50, 1.08f, 0});
+                                                     },
+                                                     true, true},
+                                           LeaveCase{"TriggerRemoved",
+                                                     [](PhysicsScene& s, ColliderId t, CapsuleMover&) {
+                                                         s.world.destroyCollider(t);
+                                                     },
+                                                     false, true},
+                                           LeaveCase{"TriggerSwitchedOff",
+                                                     [](PhysicsScene& s, ColliderId t, CapsuleMover&) {
+                                                         s.world.setEnabled(t, false);
+                                                     },
+                                                     false, true}),
+                         [](const ::testing::TestParamInfo<LeaveCase>& info) { return info.param.name; });
 
 TEST(PhysicsEvents, SwitchedBackOnEntersAgain) {
     PhysicsScene s;
     s.floor();
     ColliderId trigger = triggerBox(s, {0, 2, 0}, {4, 4, 4});
-    CharacterController cc = s.controller({0, 0, 0});
+    CapsuleMover cc = s.controller({0, 0, 0});
     std::vector<PhysicsEvent> all;
     auto step = [&] {
         s.world.step();
@@ -214,7 +216,7 @@ TEST(PhysicsEvents, TwoOverlappingTriggersReportInIdOrder) {
     s.floor();
     ColliderId first = triggerBox(s, {0, 2, 5}, {4, 4, 2});
     ColliderId second = triggerBox(s, {0, 2.5f, 5.2f}, {4, 4, 2});
-    CharacterController cc = s.controller({0, 0, 0.05f});
+    CapsuleMover cc = s.controller({0, 0, 0.05f});
     std::vector<PhysicsEvent> all;
     for (int k = 1; k <= 100; ++k) {
         cc.move({0, -0.01f, 0.1f});
@@ -266,8 +268,8 @@ TEST(PhysicsEvents, HandlersMayRemoveColliders) {
     PhysicsScene s;
     s.floor();
     ColliderId trigger = triggerBox(s, {0, 2, 0}, {8, 4, 4});
-    CharacterController a = s.controller({-2, 0, 0});
-    CharacterController b = s.controller({2, 0, 0});
+    CapsuleMover a = s.controller({-2, 0, 0});
+    CapsuleMover b = s.controller({2, 0, 0});
     s.world.step();
     // Entering a removes b: b's pending entry is dropped, and nothing else arrives for it.
     std::vector<std::pair<PhysicsEventType, ColliderId>> delivered;
@@ -305,7 +307,7 @@ TEST(PhysicsEvents, HandlersMayRemoveColliders) {
 TEST(PhysicsEvents, BodyHittingAControllerCollides) {
     PhysicsScene s;
     s.floor();
-    CharacterController cc = s.controller({0, 0, 0});
+    CapsuleMover cc = s.controller({0, 0, 0});
     Pose p;
     p.position = {0, 4, 0};
     ColliderId crate = s.world.createCollider(ColliderDesc::box({0.5f, 0.5f, 0.5f}), p);

@@ -103,7 +103,7 @@ TEST(PhysicsQueries, GroundProbeFromInsideAControllerFindsTheGround) {
     Pose p;
     p.position = {0, -0.5f, 0};
     ColliderId ground = s.world.createCollider(d, p);
-    CharacterController cc = s.controller({0, 0, 0});
+    CapsuleMover cc = s.controller({0, 0, 0});
     auto hit = s.world.raycast(cc.position(), {0, -1, 0}, 1.0f + 0.08f + 0.03f);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, ground);
@@ -148,7 +148,7 @@ TEST(PhysicsQueries, RaycastAllIsSortedWithOneHitPerCollider) {
     meshPose.rotation = angleAxis(-90, {1, 0, 0});  // grid faces −z, towards the ray
     MeshData grid = gridMesh(8, 4);
     ColliderId mesh = s.world.createCollider(ColliderDesc::triangleMesh(grid), meshPose);
-    std::vector<RaycastHit> hits = s.world.raycastAll({0, 0, 0}, {0, 0, 1});
+    std::vector<RayHit> hits = s.world.raycastAll({0, 0, 0}, {0, 0, 1});
     ASSERT_EQ(hits.size(), 4u);
     EXPECT_EQ(hits[0].collider, ids[1]);
     EXPECT_EQ(hits[1].collider, ids[2]);
@@ -177,7 +177,7 @@ TEST(PhysicsQueries, OverlapSphereFindsEveryTouchingShape) {
     ColliderId solid = onLayer(s, ColliderDesc::box({2, 2, 2}), {2, 0, 0}, 0);
     ColliderId trigger = onLayer(s, ColliderDesc::sphere(0.5f), {-1.8f, 0, 0}, 0, true);
     ColliderId hidden = onLayer(s, ColliderDesc::box({1, 1, 1}), {0, 1.5f, 0}, kIgnoreRaycastLayer);
-    CharacterController cc = s.world.createController({}, {0, 0, -2.0f});
+    CapsuleMover cc = s.world.createController({}, {0, 0, -2.0f});
     Pose far;
     far.position = {0, 0, 10};
     s.world.createCollider(ColliderDesc::box({1, 1, 1}), far);
@@ -201,7 +201,7 @@ TEST(PhysicsQueries, OverlapSphereFindsEveryTouchingShape) {
 }
 
 TEST(PhysicsQueries, ScreenPointToRay) {
-    CameraView cam;
+    RayCamera cam;
     cam.verticalFov = 90;
     cam.screenSize = {200, 100};
     Ray centre = PhysicsWorld::screenPointToRay(cam, {100, 50});

@@ -98,7 +98,7 @@ TEST(PhysicsWorld, ChangingADescriptionTakesEffect) {
     PhysicsScene s;
     s.floor();
     ColliderId door = s.box({0, 1, 3}, {4, 2, 0.5f});
-    CharacterController cc = s.controller({0, 0, 0});
+    CapsuleMover cc = s.controller({0, 0, 0});
     cc.move({0, -0.1f, 5});
     EXPECT_LT(cc.position().z, 3.0f);
     ColliderDesc open = ColliderDesc::box({4, 2, 0.5f});

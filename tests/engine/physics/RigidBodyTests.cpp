@@ -212,6 +212,19 @@ TEST(RigidBody, MassAndDescriptionChecks) {
     s.world.step();
     EXPECT_NEAR(s.world.velocity(id).x, 100.0f / 4 * kPhysicsTimeStep, 1e-4f);
     EXPECT_EQ(s.world.rigidBody(id)->mass, 4.0f);
+    // A push given before the mass changes in the same frame still acts, with the new mass.
+    s.world.addForce(id, {100, 0, 0});
+    s.world.setRigidBody(id, RigidBodyDesc{.mass = 10, .useGravity = false});
+    s.world.step();
+    EXPECT_NEAR(s.world.velocity(id).x, 100.0f / 4 * kPhysicsTimeStep + 100.0f / 10 * kPhysicsTimeStep,
+                1e-4f);
+    // A new shape rebuilds the body; its velocity and the push survive that too.
+    Vec3 before = s.world.velocity(id);
+    s.world.addForce(id, {0, 50, 0});
+    s.world.setDesc(id, ColliderDesc::sphere(0.5f));
+    s.world.step();
+    EXPECT_NEAR(s.world.velocity(id).x, before.x, 1e-4f);
+    EXPECT_NEAR(s.world.velocity(id).y, 50.0f / 10 * kPhysicsTimeStep, 1e-4f);
     EXPECT_THROW(s.world.setRigidBody(id, RigidBodyDesc{.mass = 0}), std::invalid_argument);
 
     MeshData grid = gridMesh(2, 2);
