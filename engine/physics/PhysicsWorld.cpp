@@ -754,8 +754,11 @@ bool queryAccepts(const btBroadphaseProxy* proxy, std::uint32_t mask, QueryTrigg
 /// Whether a point lies inside a collider's solid shape (meshes have no inside).
 bool contains(const btCollisionObject* object, const btVector3& worldPoint) {
     const btCollisionShape* shape = object->getCollisionShape();
+    int type = shape->getShapeType();
+    if (type != BOX_SHAPE_PROXYTYPE && type != SPHERE_SHAPE_PROXYTYPE && type != CAPSULE_SHAPE_PROXYTYPE)
+        return false;
     btVector3 p = object->getWorldTransform().invXform(worldPoint);
-    switch (shape->getShapeType()) {
+    switch (type) {
         case BOX_SHAPE_PROXYTYPE: {
             btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
             return std::fabs(p.x()) < h.x() && std::fabs(p.y()) < h.y() && std::fabs(p.z()) < h.z();

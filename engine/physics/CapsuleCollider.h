@@ -1,0 +1,19 @@
+#pragma once
+// A capsule collider about Collider::center along a local axis.
+
+#include "engine/physics/Collider.h"
+
+namespace wf {
+
+class CapsuleCollider : public Collider {
+public:
+    // Designer fields, in registration order.
+    float radius = 0.5f;  ///< >= 0
+    float height = 2;     ///< end to end including the caps; below 2 × radius it is a sphere
+    int direction = 1;    ///< axis: 0 x, 1 y, 2 z
+
+private:
+    std::string describeShape(ColliderDesc& desc) const override;
+};
+
+}  // namespace wf

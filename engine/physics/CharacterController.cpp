@@ -1,0 +1,57 @@
+#include "engine/physics/CharacterController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wf {
+
+unsigned CharacterController::move(const Vec3& motion) { return physicsOf(world()).moveController(*this, motion); }
+
+bool CharacterController::isGrounded() const { return (state_.flags & CollidedBelow) != 0; }
+Vec3 CharacterController::velocity() const { return state_.velocity; }
+unsigned CharacterController::collisionFlags() const { return state_.flags; }
+
+std::string CharacterController::describeShape(ColliderDesc& desc) const {
+    // The capsule is controllerDesc(); the physics world checks its values.
+    desc.shape = ColliderShape::Capsule;
+    return {};
+}
+
+CharacterControllerDesc CharacterController::controllerDesc() const {
+    const Vec3 s = glm::abs(transform().lossyScale());
+    CharacterControllerDesc d;
+    d.height = height * s.y;
+    d.radius = radius * std::max(s.x, s.z);
+    d.center = center * transform().lossyScale();
+    d.slopeLimit = slopeLimit;
+    d.stepOffset = stepOffset;
+    d.skinWidth = skinWidth;
+    d.layer = gameObject().layer();
+    d.material = physicMaterial();
+    return d;
+}
+
+GameObject& ControllerColliderHit::gameObject() const {
+    return deref(collider, "the hit has no collider").gameObject();
+}
+Transform& ControllerColliderHit::transform() const {
+    return deref(collider, "the hit has no collider").transform();
+}
+
+namespace {
+const Registration<CharacterController> kCharacterController("CharacterController", [](auto& t) {
+    t.template base<Collider>();
+    t.field("height", &CharacterController::height);
+    t.field("radius", &CharacterController::radius);
+    t.field("slopeLimit", &CharacterController::slopeLimit);
+    t.field("stepOffset", &CharacterController::stepOffset);
+    t.field("skinWidth", &CharacterController::skinWidth);
+});
+}  // namespace
+
+}  // namespace wf

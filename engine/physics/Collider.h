@@ -1,0 +1,84 @@
+#pragma once
+// Base of every collider component. A collider takes part in the physics world while it is
+// enabled on an active object: it enters in onEnable and leaves in onDisable (leaving ends its
+// trigger and collision pairs, each with one exit). Its layer is its object's layer; its pose
+// is the object's world position and rotation, and the object's lossy scale scales its shape.
+//
+// The designer fields may be changed by game code at any time: the physics module applies
+// them, and any move of the object or of a parent, before each physics step and before each
+// query. A Rigidbody on the same object makes the collider move under forces (or, kinematic,
+// with its object); a collider below an object with a Rigidbody is carried along as kinematic.
+
+#include "engine/core/Assets.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace wf {
+
+class Physics;
+class Transform;
+
+/// What the physics module keeps on each collider; not designer data, never copied by a clone.
+struct ColliderBinding {
+    /// Static: no body. Body: the one collider its Rigidbody simulates. Carried: kinematic, moved
+    /// with its object (a second collider of a body, or one below a body's object).
+    enum class Role : std::uint8_t { Static, Body, Carried };
+
+    ColliderBinding() = default;
+    ColliderBinding(const ColliderBinding&) {}
+    ColliderBinding& operator=(const ColliderBinding&) { return *this; }
+
+    ColliderId id;               ///< in the physics world; null while never entered
+    bool listed = false;         ///< enabled on an active object: the module keeps it up to date
+    bool inWorld = false;        ///< enabled in the physics world
+    std::size_t slot = 0;        ///< index in the module's list of colliders in the world
+    std::uint64_t boundEpoch = 0;  ///< module's binding epoch when role and body were decided
+    Role role = Role::Static;
+    Ref<Rigidbody> body;         ///< the Rigidbody it belongs to (own object or a parent)
+    ColliderDesc desc;           ///< as last applied
+    bool hasBody = false;        ///< the physics world gave it a rigid body
+    RigidBodyDesc bodyDesc;      ///< as last applied, while hasBody
+    Pose pose;                   ///< as last applied
+    /// The object's transform chain with the versions the pose was read at.
+    std::vector<std::pair<const Transform*, unsigned long>> chain;
+    std::string lastError;        ///< why it is out of the world; logged once until it changes
+    std::string lastBodyWarning;  ///< the same for its Rigidbody's settings
+};
+
+class Collider : public Component {
+public:
+    // Designer fields, in registration order.
+    bool isTrigger = false;          ///< reports overlaps through trigger events, never blocks
+    Vec3 center{0, 0, 0};            ///< shape centre in the object's local space
+    Asset<PhysicMaterial> material;  ///< asset type "PhysicMaterial"; none: the default material
+
+    /// The material in use: the asset's values, or the default (0.6, 0.6, 0) when none is set.
+    const PhysicMaterial& physicMaterial() const;
+    /// The Rigidbody that moves this collider: on its object, else on the nearest parent; empty for none.
+    Ref<Rigidbody> attachedRigidbody() const;
+    /// World-space bounding box of the shape; zero-sized at the object's position when not in the world.
+    void bounds(Vec3& min, Vec3& max) const;
+    /// Present in the physics world (enabled on an active object, with usable fields).
+    bool inPhysicsWorld() const { return binding_.inWorld; }
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+protected:
+    friend class Physics;
+    /// Fills the shape part of `desc` from the designer fields; returns what is wrong, or "".
+    virtual std::string describeShape(ColliderDesc& desc) const = 0;
+    virtual bool isCharacterController() const { return false; }
+
+    ColliderBinding binding_;
+};
+
+}  // namespace wf

@@ -1,0 +1,523 @@
+#include "engine/physics/Physics.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace wf {
+
+namespace {
+
+// A collider is named by its address in the physics world: it leaves that world (onDisable,
+// onDestroy) before its memory goes at the end of the frame, and every exit naming it is
+// delivered before then.
+std::uint64_t userOf(Collider& c) { return reinterpret_cast<std::uintptr_t>(&c); }
+Collider* colliderFrom(std::uint64_t user) { return reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(user)); }
+
+bool sameDesc(const ColliderDesc& a, const ColliderDesc& b) {
+    return a.shape == b.shape && a.center == b.center && a.size == b.size && a.radius == b.radius &&
+           a.height == b.height && a.direction == b.direction && a.mesh == b.mesh && a.isTrigger == b.isTrigger &&
+           a.layer == b.layer && a.material == b.material;
+}
+
+bool sameBody(const RigidBodyDesc& a, const RigidBodyDesc& b) {
+    return a.mass == b.mass && a.isKinematic == b.isKinematic && a.useGravity == b.useGravity && a.drag == b.drag &&
+           a.angularDrag == b.angularDrag && a.constraints == b.constraints;
+}
+
+bool sameController(const CharacterControllerDesc& a, const CharacterControllerDesc& b) {
+    return a.height == b.height && a.radius == b.radius && a.center == b.center && a.slopeLimit == b.slopeLimit &&
+           a.stepOffset == b.stepOffset && a.skinWidth == b.skinWidth && a.layer == b.layer &&
+           a.material == b.material;
+}
+
+bool samePose(const Pose& a, const Pose& b) {
+    return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
+}
+
+Pose poseOf(const Transform& t) { return Pose{t.position(), t.rotation(), t.lossyScale()}; }
+
+using Chain = std::vector<std::pair<const Transform*, unsigned long>>;
+enum class ChainChange { None, Moved, Reparented };
+
+// Walks the live chain only, so a cached pointer is never followed.
+ChainChange compareChain(const Chain& chain, const Transform& t) {
+    std::size_t i = 0;
+    ChainChange change = ChainChange::None;
+    for (const Transform* p = &t; p; p = p->parent(), ++i) {
+        if (i >= chain.size() || chain[i].first != p) return ChainChange::Reparented;
+        if (chain[i].second != p->version()) change = ChainChange::Moved;
+    }
+    return i == chain.size() ? change : ChainChange::Reparented;
+}
+
+void snapshot(Chain& chain, const Transform& t) {
+    chain.clear();
+    for (const Transform* p = &t; p; p = p->parent()) chain.emplace_back(p, p->version());
+}
+
+Rigidbody* activeBody(const GameObject& o) {
+    for (Rigidbody* rb : o.getComponents<Rigidbody>())
+        if (rb->isActiveAndEnabled()) return rb;
+    return nullptr;
+}
+
+bool overrides(const Component& c, unsigned hook) {
+    // Unregistered types (test helpers) carry no hook bits; call them all.
+    return !c.typeInfo() || (c.typeInfo()->hooks & hook) != 0;
+}
+
+}  // namespace
+
+Transform& RaycastHit::transform() const { return deref(collider, "the hit has no collider").transform(); }
+
+GameObject& Collision::gameObject() const { return deref(collider, "the collision has no collider").gameObject(); }
+Transform& Collision::transform() const { return deref(collider, "the collision has no collider").transform(); }
+
+Physics::Physics(World& world) : world_(world) {}
+Physics::~Physics() = default;
+
+Physics& physicsOf(World& world) { return world.module<Physics>(); }
+
+// --- Colliders entering and leaving -------------------------------------------------------------
+
+void Physics::enter(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    if (b.listed) return;
+    b.listed = true;
+    b.slot = colliders_.size();
+    colliders_.push_back(&c);
+    b.chain.clear();  // reads the pose afresh
+    // Other colliders on the object may change role (a body's first solid collider).
+    rebindAll();
+    sync(c);
+    flushEvents();
+}
+
+void Physics::leave(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    if (!b.listed) return;
+    Collider* last = colliders_.back();
+    colliders_[b.slot] = last;
+    last->binding_.slot = b.slot;
+    colliders_.pop_back();
+    b.listed = false;
+    rebindAll();
+    takeOut(c);
+    // The pairs' exits go out now, while this collider still exists for the other side to see.
+    flushEvents();
+}
+
+void Physics::forget(Collider& c) {
+    leave(c);
+    ColliderBinding& b = c.binding_;
+    if (b.id) sim_.destroyCollider(b.id);
+    b.id = {};
+    b.hasBody = false;
+    if (c.isCharacterController()) static_cast<CharacterController&>(c).state_.mover = CapsuleMover();
+}
+
+void Physics::takeOut(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    if (!b.inWorld) return;
+    sim_.setEnabled(b.id, false);
+    b.inWorld = false;
+}
+
+void Physics::addBody(Rigidbody& body) {
+    bodies_.push_back(&body);
+    rebindAll();
+}
+
+void Physics::removeBody(Rigidbody& body) {
+    std::erase(bodies_, &body);
+    rebindAll();
+}
+
+// --- Keeping the physics world up to date ---------------------------------------------------------
+
+void Physics::syncTransforms() {
+    // sync() never adds or removes list entries; handlers of the exits it causes run after the loop.
+    for (std::size_t i = 0; i < colliders_.size(); ++i) sync(*colliders_[i]);
+    flushEvents();
+}
+
+void Physics::sync(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    if (!b.listed) return;
+    const ChainChange change = compareChain(b.chain, c.transform());
+    if (change == ChainChange::Reparented) b.boundEpoch = 0;
+
+    ColliderDesc desc;
+    desc.center = c.center;
+    desc.isTrigger = c.isTrigger;
+    desc.layer = c.gameObject().layer();
+    desc.material = c.physicMaterial();
+    std::string error = c.describeShape(desc);
+    if (error.empty()) {
+        if (b.boundEpoch != bindingEpoch_) bind(c);
+        error = apply(c, desc, change != ChainChange::None || !b.id);
+    }
+    if (!error.empty()) {
+        takeOut(c);
+        report(c, b.lastError, error);
+        return;
+    }
+    b.lastError.clear();
+    if (change != ChainChange::None) snapshot(b.chain, c.transform());
+}
+
+void Physics::bind(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    b.boundEpoch = bindingEpoch_;
+    b.role = ColliderBinding::Role::Static;
+    b.body = nullptr;
+    if (c.isCharacterController()) return;
+    GameObject& o = c.gameObject();
+    if (Rigidbody* own = activeBody(o)) {
+        // The first solid collider (else the first trigger) is simulated; the others ride along.
+        Collider* first = nullptr;
+        for (Collider* k : o.getComponents<Collider>()) {
+            if (!k->binding_.listed || k->isCharacterController()) continue;
+            if (!first || (first->isTrigger && !k->isTrigger)) first = k;
+            if (!first->isTrigger) break;
+        }
+        b.body = own;
+        b.role = first == &c ? ColliderBinding::Role::Body : ColliderBinding::Role::Carried;
+        return;
+    }
+    for (const Transform* t = c.transform().parent(); t; t = t->parent()) {
+        if (Rigidbody* rb = activeBody(t->gameObject())) {
+            b.body = rb;
+            b.role = ColliderBinding::Role::Carried;
+            return;
+        }
+    }
+}
+
+std::string Physics::apply(Collider& c, const ColliderDesc& desc, bool moved) {
+    ColliderBinding& b = c.binding_;
+    try {
+        if (c.isCharacterController()) {
+            applyController(static_cast<CharacterController&>(c), moved);
+        } else {
+            const Pose pose = moved ? poseOf(c.transform()) : b.pose;
+            if (!b.id) {
+                b.id = sim_.createCollider(desc, pose, userOf(c));
+                b.inWorld = true;
+                b.hasBody = false;
+            } else {
+                if (desc.isTrigger != b.desc.isTrigger) rebindAll();
+                if (!sameDesc(desc, b.desc)) sim_.setDesc(b.id, desc);
+                if (!samePose(pose, b.pose)) sim_.setPose(b.id, pose);
+            }
+            b.desc = desc;
+            b.pose = pose;
+            applyBody(c);
+        }
+        if (!b.inWorld) {
+            sim_.setEnabled(b.id, true);
+            b.inWorld = true;
+        }
+    } catch (const std::invalid_argument& e) {
+        return e.what();
+    }
+    return {};
+}
+
+void Physics::applyBody(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    const Rigidbody* rb = b.role == ColliderBinding::Role::Static ? nullptr : b.body.get();
+    if (!rb) {
+        if (b.hasBody) sim_.removeRigidBody(b.id);
+        b.hasBody = false;
+        return;
+    }
+    RigidBodyDesc d;
+    d.mass = rb->mass;
+    d.useGravity = rb->useGravity;
+    d.isKinematic = rb->isKinematic || b.role == ColliderBinding::Role::Carried;
+    d.drag = std::max(0.0f, rb->drag);
+    d.angularDrag = std::max(0.0f, rb->angularDrag);
+    d.constraints = rb->freezeRotation ? BodyConstraints::FreezeRotation : BodyConstraints::None;
+    if (!d.isKinematic && b.desc.shape == ColliderShape::Mesh) {
+        report(c, b.lastBodyWarning, "a MeshCollider cannot be moved by forces; it moves with its transform, as kinematic");
+        d.isKinematic = true;
+    } else if (!(d.mass > 0) || !std::isfinite(d.mass)) {
+        report(c, b.lastBodyWarning, "Rigidbody mass must be above 0, got " + std::to_string(rb->mass));
+        d.mass = b.hasBody ? b.bodyDesc.mass : 1.0f;
+    } else {
+        b.lastBodyWarning.clear();
+    }
+    if (b.hasBody && sameBody(d, b.bodyDesc)) return;
+    sim_.setRigidBody(b.id, d);
+    b.bodyDesc = d;
+    b.hasBody = true;
+}
+
+void Physics::applyController(CharacterController& cc, bool moved) {
+    ColliderBinding& b = cc.binding_;
+    CharacterController::State& st = cc.state_;
+    if (cc.isTrigger && !st.warnedTrigger) {
+        world_.log().warning("CharacterController on '" + cc.gameObject().name() +
+                             "': isTrigger has no effect on a character controller");
+        st.warnedTrigger = true;
+    }
+    const CharacterControllerDesc d = cc.controllerDesc();
+    if (!b.id) {
+        const Vec3 position = cc.transform().position();
+        st.mover = sim_.createController(d, position, userOf(cc));
+        st.mover.setContactHook([this, &cc](const ControllerHit& hit) { controllerHit(cc, hit); });
+        b.id = st.mover.collider();
+        b.inWorld = true;
+        b.pose.position = position;
+        st.applied = d;
+        return;
+    }
+    if (!sameController(d, st.applied)) {
+        st.mover.setDesc(d);
+        st.applied = d;
+    }
+    if (moved) {
+        const Vec3 position = cc.transform().position();
+        if (position != b.pose.position) st.mover.setPosition(position);
+        b.pose.position = position;
+    }
+}
+
+void Physics::report(Collider& c, std::string& last, const std::string& error) {
+    if (last == error) return;
+    last = error;
+    world_.log().error(c.typeName() + " on '" + c.gameObject().name() + "': " + error);
+}
+
+// --- The physics tick -------------------------------------------------------------------------------
+
+void Physics::physicsStep(World&) {
+    syncTransforms();
+    sim_.step(Time::kFixedDeltaTime);
+    writeBack();
+    moveFreeBodies();
+    flushEvents();
+}
+
+void Physics::writeBack() {
+    for (Collider* c : colliders_) {
+        ColliderBinding& b = c->binding_;
+        if (!b.inWorld || b.role != ColliderBinding::Role::Body || !b.hasBody || b.bodyDesc.isKinematic) continue;
+        const Pose p = sim_.pose(b.id);
+        if (samePose(p, b.pose)) continue;  // asleep or at rest
+        Transform& t = c->transform();
+        t.setPosition(p.position);
+        t.setRotation(p.rotation);
+        // The simulation's values stand, so the transform's rounding is not taken for a teleport.
+        b.pose = p;
+        snapshot(b.chain, t);
+    }
+}
+
+void Physics::moveFreeBodies() {
+    const float dt = Time::kFixedDeltaTime;
+    const Vec3 g = sim_.gravity();
+    for (Rigidbody* rb : bodies_) {
+        Rigidbody::FreeBody& f = rb->free_;
+        const bool hasCollider = std::ranges::any_of(rb->gameObject().getComponents<Collider>(),
+                                                     [](const Collider* c) { return c->binding_.listed; });
+        if (rb->isKinematic || hasCollider) {
+            f = {};
+            continue;
+        }
+        const float mass = rb->mass > 0 ? rb->mass : 1.0f;
+        Vec3 v = f.velocity + (f.force / mass + f.acceleration + (rb->useGravity ? g : Vec3(0))) * dt;
+        v *= std::max(0.0f, 1 - std::max(0.0f, rb->drag) * dt);
+        f.velocity = v;
+        f.force = f.acceleration = Vec3(0);
+        Transform& t = rb->transform();
+        if (v != Vec3(0)) t.setPosition(t.position() + v * dt);
+        if (rb->freezeRotation) f.angularVelocity = Vec3(0);
+        f.angularVelocity *= std::max(0.0f, 1 - std::max(0.0f, rb->angularDrag) * dt);
+        const float speed = glm::length(f.angularVelocity);
+        if (speed > 0) t.setRotation(angleAxis(speed * dt, f.angularVelocity / speed) * t.rotation());
+    }
+}
+
+void Physics::flushEvents() {
+    // Handlers that cause more events (a removal) add to the queue the running loop drains.
+    if (dispatching_ || sim_.pendingEvents() == 0) return;
+    dispatching_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{dispatching_};
+    PhysicsEvent e;
+    while (sim_.pollEvent(e)) {
+        if (e.type == PhysicsEventType::CollisionExit) continue;  // no hook for it
+        deliver(e, 0);
+        deliver(e, 1);
+    }
+}
+
+void Physics::deliver(const PhysicsEvent& e, int side) {
+    Collider* self = colliderFrom(side == 0 ? e.userA : e.userB);
+    Collider* other = colliderFrom(side == 0 ? e.userB : e.userA);
+    // Checked before each call: an earlier handler may have removed or switched off this side.
+    auto receiving = [&] { return sim_.canReceive(e, side) && !world_.removalPending(self->gameObject()); };
+    if (!receiving()) return;
+
+    Collision collision;
+    if (e.type == PhysicsEventType::CollisionEnter) {
+        collision.collider = other;
+        collision.rigidbody = other->binding_.role == ColliderBinding::Role::Static ? nullptr : other->binding_.body.get();
+        collision.relativeVelocity = side == 0 ? -e.relativeVelocity : e.relativeVelocity;
+        for (int i = 0; i < e.contactCount; ++i) {
+            const PairContact& p = e.contacts[std::size_t(i)];
+            collision.contacts.push_back({p.point, side == 0 ? p.normal : -p.normal, self, other});
+        }
+    }
+    const unsigned hook = e.type == PhysicsEventType::CollisionEnter ? kHookCollision : kHookTrigger;
+
+    // The collider's object, then the object of the body it belongs to when that is another one.
+    GameObject* targets[2] = {&self->gameObject(), nullptr};
+    if (Rigidbody* rb = self->binding_.body.get(); rb && &rb->gameObject() != targets[0])
+        targets[1] = &rb->gameObject();
+    for (GameObject* o : targets) {
+        if (!o) continue;
+        // Handlers may add or remove components; walk a snapshot of handles.
+        std::vector<Handle> receivers;
+        for (const auto& comp : o->components())
+            if (comp.get() != &o->transform() && overrides(*comp, hook)) receivers.push_back(comp->handle());
+        for (Handle h : receivers) {
+            Component* comp = world_.componentAt(h);
+            if (!comp) continue;
+            if (!receiving()) return;
+            switch (e.type) {
+                case PhysicsEventType::TriggerEnter:
+                    world_.callHook(*comp, "onTriggerEnter", [&] { comp->onTriggerEnter(*other); });
+                    break;
+                case PhysicsEventType::TriggerStay:
+                    world_.callHook(*comp, "onTriggerStay", [&] { comp->onTriggerStay(*other); });
+                    break;
+                case PhysicsEventType::TriggerExit:
+                    world_.callHook(*comp, "onTriggerExit", [&] { comp->onTriggerExit(*other); });
+                    break;
+                case PhysicsEventType::CollisionEnter:
+                    world_.callHook(*comp, "onCollisionEnter", [&] { comp->onCollisionEnter(collision); });
+                    break;
+                case PhysicsEventType::CollisionExit:
+                    break;
+            }
+        }
+    }
+}
+
+// --- Character controllers ------------------------------------------------------------------------
+
+unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
+    ColliderBinding& b = cc.binding_;
+    CharacterController::State& st = cc.state_;
+    if (!b.listed) {
+        if (!st.warnedInactive)
+            world_.log().warning("CharacterController.move on '" + cc.gameObject().name() +
+                                 "': the controller is not enabled on an active object");
+        st.warnedInactive = true;
+        return CollidedNone;
+    }
+    st.warnedInactive = false;
+    // Everything where it is now, this controller included (a transform set since is a teleport).
+    syncTransforms();
+    if (!b.inWorld || !st.mover.isValid()) return CollidedNone;
+    const MoveFlags flags = st.mover.move(motion, world_.time().deltaTime);
+    // The contact hooks may have removed or switched off this controller.
+    if (b.inWorld && st.mover.isValid()) {
+        st.flags = unsigned(flags);
+        st.velocity = st.mover.velocity();
+        const Vec3 position = st.mover.position();
+        cc.transform().setPosition(position);
+        b.pose.position = position;
+        snapshot(b.chain, cc.transform());
+    }
+    flushEvents();
+    return unsigned(flags);
+}
+
+void Physics::controllerHit(CharacterController& cc, const ControllerHit& hit) {
+    // An earlier hook of this move may have removed what was hit.
+    if (!sim_.isAlive(hit.collider)) return;
+    const ControllerColliderHit payload{&cc,          colliderFrom(hit.user), hit.point, hit.normal,
+                                        hit.moveDirection, hit.moveLength};
+    GameObject& o = cc.gameObject();
+    std::vector<Handle> receivers;
+    for (const auto& comp : o.components())
+        if (comp.get() != &o.transform() && overrides(*comp, kHookControllerHit)) receivers.push_back(comp->handle());
+    for (Handle h : receivers) {
+        Component* comp = world_.componentAt(h);
+        if (!comp) continue;
+        if (!o.alive()) return;
+        world_.callHook(*comp, "onControllerColliderHit", [&] { comp->onControllerColliderHit(payload); });
+    }
+}
+
+// --- Queries ----------------------------------------------------------------------------------------
+
+RaycastHit Physics::toHit(const RayHit& h) const { return RaycastHit{h.point, h.normal, h.distance, colliderFrom(h.user)}; }
+
+std::optional<RaycastHit> Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                           std::uint32_t layerMask, bool hitTriggers) const {
+    syncIfNeeded();
+    auto h = sim_.raycast(origin, direction, maxDistance, layerMask,
+                          hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
+    if (!h) return std::nullopt;
+    return toHit(*h);
+}
+
+std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+                                            std::uint32_t layerMask, bool hitTriggers) const {
+    syncIfNeeded();
+    std::vector<RaycastHit> out;
+    for (const RayHit& h : sim_.raycastAll(origin, direction, maxDistance, layerMask,
+                                           hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore))
+        out.push_back(toHit(h));
+    return out;
+}
+
+std::optional<RaycastHit> Physics::linecast(const Vec3& start, const Vec3& end, std::uint32_t layerMask,
+                                            bool hitTriggers) const {
+    syncIfNeeded();
+    auto h = sim_.linecast(start, end, layerMask, hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
+    if (!h) return std::nullopt;
+    return toHit(*h);
+}
+
+std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
+                                              bool hitTriggers) const {
+    syncIfNeeded();
+    std::vector<Collider*> out;
+    for (ColliderId id :
+         sim_.overlapSphere(center, radius, layerMask, hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore))
+        out.push_back(colliderFrom(sim_.userData(id)));
+    return out;
+}
+
+Ray Physics::screenPointToRay(const Vec3& camPos, const Quat& camRot, float fovDegrees, Vec2 screenSize,
+                              Vec2 point) const {
+    return PhysicsWorld::screenPointToRay(RayCamera{camPos, camRot, fovDegrees, screenSize}, point);
+}
+
+Vec3 Physics::gravity() const { return sim_.gravity(); }
+void Physics::setGravity(const Vec3& gravity) { sim_.setGravity(gravity); }
+
+Collider* Physics::colliderOf(ColliderId id) const {
+    return sim_.isValid(id) ? colliderFrom(sim_.userData(id)) : nullptr;
+}
+
+namespace {
+// After input and the stored settings, before animation: nothing else reads physics in its phases.
+const ModuleRegistration<Physics> kPhysicsModule(30);
+}  // namespace
+
+}  // namespace wf

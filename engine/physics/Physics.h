@@ -1,0 +1,138 @@
+#pragma once
+// The physics module: runs the physics world in the frame and answers queries.
+//
+// Each physics tick, after the fixedUpdates: the colliders' field and transform changes are
+// applied, the world steps 0.02 s, dynamic bodies' poses are written back to their
+// transforms, and the step's events go out in a fixed order — trigger entries, stays, exits,
+// then collision entries — to every component of the object on each side (disabled ones
+// too) through World::callHook. onTriggerEnter/Stay/Exit get the other side's collider,
+// onCollisionEnter a Collision about the other side. Events need a Rigidbody or a
+// CharacterController on at least one side. A side whose object was removed, switched off
+// or asked to be removed by an earlier handler gets no further events that step; a collider
+// that leaves the world gives each pair it was in one exit (to the side that stays), at once.
+//
+// Queries see colliders where their objects are now. Trigger volumes are hit by default; the
+// default layer mask is every layer but 2 ("Ignore Raycast").
+
+#include "engine/core/Math.h"
+#include "engine/core/Module.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wf {
+
+class World;
+class Transform;
+
+/// A query's hit on a collider component.
+struct RaycastHit {
+    Vec3 point{0, 0, 0};
+    Vec3 normal{0, 0, 0};  ///< unit, facing the ray's origin
+    float distance = 0;    ///< from the ray's origin
+    Collider* collider = nullptr;
+
+    /// The transform of the collider hit.
+    Transform& transform() const;
+};
+
+class Physics final : public Module {
+public:
+    explicit Physics(World& world);
+    ~Physics() override;
+    Physics(const Physics&) = delete;
+    Physics& operator=(const Physics&) = delete;
+
+    // --- Queries -----------------------------------------------------------------------------
+    /// Nearest hit along a ray (direction need not be unit length); a ray starting inside a
+    /// collider does not hit it.
+    std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction,
+                                      float maxDistance = kInfiniteDistance,
+                                      std::uint32_t layerMask = kDefaultRaycastLayers,
+                                      bool hitTriggers = true) const;
+    /// Every collider along the ray, nearest first, one hit each.
+    std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction,
+                                       float maxDistance = kInfiniteDistance,
+                                       std::uint32_t layerMask = kDefaultRaycastLayers,
+                                       bool hitTriggers = true) const;
+    /// Nearest hit on the segment from `start` to `end`.
+    std::optional<RaycastHit> linecast(const Vec3& start, const Vec3& end,
+                                       std::uint32_t layerMask = kDefaultRaycastLayers,
+                                       bool hitTriggers = true) const;
+    /// Every collider touching the sphere, in a fixed order (by physics-world id).
+    std::vector<Collider*> overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask = kAllLayers,
+                                         bool hitTriggers = true) const;
+    /// Ray from a camera pose (looking along its +z) through a screen point (pixels, origin
+    /// top-left); `fovDegrees` is the vertical field of view.
+    Ray screenPointToRay(const Vec3& camPos, const Quat& camRot, float fovDegrees, Vec2 screenSize,
+                         Vec2 point) const;
+
+    // --- World -------------------------------------------------------------------------------
+    /// Gravity in m/s², (0, −9.81, 0) unless changed.
+    Vec3 gravity() const;
+    void setGravity(const Vec3& gravity);
+    /// Applies every collider's field and transform changes now (done before each step, query
+    /// and controller move, so game code rarely needs it).
+    void syncTransforms();
+    /// The collider component behind a physics-world id, or null.
+    Collider* colliderOf(ColliderId id) const;
+    /// Colliders in the world now.
+    std::size_t colliderCount() const { return colliders_.size(); }
+    /// The simulation underneath, for tools and benchmarks.
+    PhysicsWorld& simulation() { return sim_; }
+
+    void physicsStep(World& world) override;
+
+private:
+    friend class Collider;
+    friend class Rigidbody;
+    friend class CharacterController;
+
+    void enter(Collider& c);
+    void leave(Collider& c);
+    void forget(Collider& c);
+    void takeOut(Collider& c);
+    void addBody(Rigidbody& body);
+    void removeBody(Rigidbody& body);
+    /// A Rigidbody or collider came or went: every collider decides its role again.
+    void rebindAll() { ++bindingEpoch_; }
+    /// Brings one collider's physics-world copy up to date with its fields and transform.
+    void sync(Collider& c);
+    void bind(Collider& c);
+    std::string apply(Collider& c, const ColliderDesc& desc, bool moved);
+    void applyBody(Collider& c);
+    void applyController(CharacterController& cc, bool moved);
+    /// Logs `error` for the collider unless it is the one logged last (`last`).
+    void report(Collider& c, std::string& last, const std::string& error);
+    void writeBack();
+    void moveFreeBodies();
+    /// Delivers the queued events, unless a delivery is under way (it takes them too).
+    void flushEvents();
+    void deliver(const PhysicsEvent& e, int side);
+    unsigned moveController(CharacterController& cc, const Vec3& motion);
+    void controllerHit(CharacterController& cc, const ControllerHit& hit);
+    RaycastHit toHit(const RayHit& h) const;
+    // Queries are logically const: they see the colliders where their objects are now.
+    void syncIfNeeded() const { const_cast<Physics*>(this)->syncTransforms(); }
+
+    World& world_;
+    PhysicsWorld sim_;
+    std::vector<Collider*> colliders_;  ///< in the world, in the order they entered
+    std::vector<Rigidbody*> bodies_;    ///< enabled Rigidbodies, for the ones without a collider
+    std::uint64_t bindingEpoch_ = 1;
+    bool dispatching_ = false;
+};
+
+/// The physics module of `world`.
+Physics& physicsOf(World& world);
+
+}  // namespace wf

@@ -1,0 +1,88 @@
+#include "engine/physics/Rigidbody.h"
+
+#include "engine/core/Registry.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+
+namespace wf {
+
+Collider* Rigidbody::simulated() const {
+    if (!isActiveAndEnabled()) return nullptr;
+    Physics& physics = physicsOf(world());
+    for (Collider* c : gameObject().getComponents<Collider>()) {
+        physics.sync(*c);
+        if (c->binding_.inWorld && c->binding_.role == ColliderBinding::Role::Body && c->binding_.body == this)
+            return c;
+    }
+    return nullptr;
+}
+
+Vec3 Rigidbody::velocity() const {
+    if (isKinematic) return Vec3(0);
+    if (Collider* c = simulated()) return physicsOf(world()).simulation().velocity(c->binding_.id);
+    return free_.velocity;
+}
+
+void Rigidbody::setVelocity(const Vec3& v) {
+    if (isKinematic) return;
+    if (Collider* c = simulated()) physicsOf(world()).simulation().setVelocity(c->binding_.id, v);
+    else free_.velocity = v;
+}
+
+Vec3 Rigidbody::angularVelocity() const {
+    if (isKinematic) return Vec3(0);
+    if (Collider* c = simulated()) return physicsOf(world()).simulation().angularVelocity(c->binding_.id);
+    return free_.angularVelocity;
+}
+
+void Rigidbody::setAngularVelocity(const Vec3& degreesPerSecond) {
+    if (isKinematic) return;
+    if (Collider* c = simulated()) physicsOf(world()).simulation().setAngularVelocity(c->binding_.id, degreesPerSecond);
+    else free_.angularVelocity = freezeRotation ? Vec3(0) : degreesPerSecond;
+}
+
+void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
+    if (isKinematic) return;
+    if (Collider* c = simulated()) {
+        physicsOf(world()).simulation().addForce(c->binding_.id, force, mode);
+        return;
+    }
+    const float m = mass > 0 ? mass : 1;
+    switch (mode) {
+        case ForceMode::Force:
+            free_.force += force;
+            break;
+        case ForceMode::Acceleration:
+            free_.acceleration += force;
+            break;
+        case ForceMode::Impulse:
+            free_.velocity += force / m;
+            break;
+        case ForceMode::VelocityChange:
+            free_.velocity += force;
+            break;
+    }
+}
+
+void Rigidbody::setFreezeRotation(bool freeze) {
+    freezeRotation = freeze;
+    if (freeze) free_.angularVelocity = Vec3(0);
+    // Applies to the simulated collider at once.
+    simulated();
+}
+
+void Rigidbody::onEnable() { physicsOf(world()).addBody(*this); }
+void Rigidbody::onDisable() { physicsOf(world()).removeBody(*this); }
+
+namespace {
+const Registration<Rigidbody> kRigidbody("Rigidbody", [](auto& t) {
+    t.field("mass", &Rigidbody::mass);
+    t.field("useGravity", &Rigidbody::useGravity);
+    t.field("isKinematic", &Rigidbody::isKinematic);
+    t.field("freezeRotation", &Rigidbody::freezeRotation);
+    t.field("drag", &Rigidbody::drag);
+    t.field("angularDrag", &Rigidbody::angularDrag);
+});
+}  // namespace
+
+}  // namespace wf
