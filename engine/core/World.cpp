@@ -343,6 +343,17 @@ void World::destroy(Component& component, float delaySeconds) {
     pendingDestroy_.push_back({component.handle_, true, time_.time + std::max(0.0f, delaySeconds)});
 }
 
+bool World::removalPending(const GameObject& object) const {
+    if (object.destroyed_) return true;
+    for (const PendingDestroy& p : pendingDestroy_) {
+        if (p.isComponent || p.due > time_.time + kDueSlack) continue;
+        for (const GameObject* o = &object; o;
+             o = o->transform_->parent_ ? o->transform_->parent_->gameObject_ : nullptr)
+            if (o->handle_ == p.handle) return true;
+    }
+    return false;
+}
+
 void World::destroyImmediate(GameObject& object) {
     if (object.destroyed_) return;
     if (tracing() && !object.dormant_) trace({{"event", "remove"}, {"object", object.name_}});

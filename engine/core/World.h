@@ -87,6 +87,9 @@ public:
     /// after `delaySeconds` of game time.
     void destroy(GameObject& object, float delaySeconds = 0);
     void destroy(Component& component, float delaySeconds = 0);
+    /// Whether the object is removed, or its removal (or a parent's) is asked for and due by the
+    /// end of this frame: engine callbacks skip it for the rest of the frame.
+    bool removalPending(const GameObject& object) const;
     /// Removes at once: onDisable and onDestroy run now and references read empty.
     void destroyImmediate(GameObject& object);
     void destroyImmediate(Component& component);
