@@ -10,11 +10,19 @@
 
 namespace wf {
 
-unsigned CharacterController::move(const Vec3& motion) { return physicsOf(world()).moveController(*this, motion); }
+unsigned CharacterController::move(const Vec3& motion) {
+    return physicsOf(world()).moveController(*this, motion);
+}
 
-bool CharacterController::isGrounded() const { return (state_.flags & CollidedBelow) != 0; }
-Vec3 CharacterController::velocity() const { return state_.velocity; }
-unsigned CharacterController::collisionFlags() const { return state_.flags; }
+bool CharacterController::isGrounded() const {
+    return (state_.flags & CollidedBelow) != 0;
+}
+Vec3 CharacterController::velocity() const {
+    return state_.velocity;
+}
+unsigned CharacterController::collisionFlags() const {
+    return state_.flags;
+}
 
 std::string CharacterController::describeShape(ColliderDesc& desc) const {
     // The capsule is controllerDesc(); the physics world checks its values.

@@ -22,11 +22,11 @@ enum CollisionFlags : unsigned { CollidedNone = 0, CollidedSides = 1, CollidedAb
 class CharacterController : public Collider {
 public:
     // Designer fields, after Collider's, in registration order.
-    float height = 2;          ///< end to end including the caps
+    float height = 2;  ///< end to end including the caps
     float radius = 0.5f;
-    float slopeLimit = 45;     ///< steepest walkable ground, degrees from horizontal
-    float stepOffset = 0.3f;   ///< tallest ledge climbed without jumping
-    float skinWidth = 0.08f;   ///< gap kept between the capsule and what it touches
+    float slopeLimit = 45;    ///< steepest walkable ground, degrees from horizontal
+    float stepOffset = 0.3f;  ///< tallest ledge climbed without jumping
+    float skinWidth = 0.08f;  ///< gap kept between the capsule and what it touches
 
     /// Collision-aware move by `motion` (world units), at once; writes the new position to the
     /// transform and calls onControllerColliderHit on every component of this object for each

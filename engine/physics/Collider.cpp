@@ -33,9 +33,15 @@ void Collider::bounds(Vec3& min, Vec3& max) const {
     physics.simulation().bounds(binding_.id, min, max);
 }
 
-void Collider::onEnable() { physicsOf(world()).enter(*this); }
-void Collider::onDisable() { physicsOf(world()).leave(*this); }
-void Collider::onDestroy() { physicsOf(world()).forget(*this); }
+void Collider::onEnable() {
+    physicsOf(world()).enter(*this);
+}
+void Collider::onDisable() {
+    physicsOf(world()).leave(*this);
+}
+void Collider::onDestroy() {
+    physicsOf(world()).forget(*this);
+}
 
 namespace {
 
@@ -43,8 +49,10 @@ namespace {
 PhysicMaterial readMaterial(const Json& j, ReadContext& ctx) {
     PhysicMaterial m;
     if (!j.is_object()) {
-        ctx.error("", "expected a physic material {\"dynamicFriction\": …, \"staticFriction\": …, "
-                      "\"bounciness\": …}, got " + jsonTypeName(j));
+        ctx.error("",
+                  "expected a physic material {\"dynamicFriction\": …, \"staticFriction\": …, "
+                  "\"bounciness\": …}, got " +
+                      jsonTypeName(j));
         return m;
     }
     struct Key {
@@ -62,7 +70,8 @@ PhysicMaterial readMaterial(const Json& j, ReadContext& ctx) {
             if (key == candidate.name) k = &candidate;
         if (!k) {
             std::string hint = nearestName(key, {"dynamicFriction", "staticFriction", "bounciness"});
-            ctx.error(ptr, "unknown key '" + key + "'" + (hint.empty() ? "" : " (did you mean '" + hint + "'?)"));
+            ctx.error(ptr,
+                      "unknown key '" + key + "'" + (hint.empty() ? "" : " (did you mean '" + hint + "'?)"));
             continue;
         }
         float v = m.*(k->value);
@@ -70,8 +79,8 @@ PhysicMaterial readMaterial(const Json& j, ReadContext& ctx) {
         fieldType<float>().read(value, &v, ctx, ptr);
         if (ctx.errors.size() != before) continue;
         if (!(v >= 0 && v <= k->max)) {
-            ctx.error(ptr, std::string(k->name) + " must be " + (k->max == 1 ? "between 0 and 1" : "0 or more") +
-                               ", got " + value.dump());
+            ctx.error(ptr, std::string(k->name) + " must be " +
+                               (k->max == 1 ? "between 0 and 1" : "0 or more") + ", got " + value.dump());
             continue;
         }
         m.*(k->value) = v;

@@ -35,17 +35,17 @@ struct ColliderBinding {
     ColliderBinding(const ColliderBinding&) {}
     ColliderBinding& operator=(const ColliderBinding&) { return *this; }
 
-    ColliderId id;               ///< in the physics world; null while never entered
-    bool listed = false;         ///< enabled on an active object: the module keeps it up to date
-    bool inWorld = false;        ///< enabled in the physics world
-    std::size_t slot = 0;        ///< index in the module's list of colliders in the world
+    ColliderId id;                 ///< in the physics world; null while never entered
+    bool listed = false;           ///< enabled on an active object: the module keeps it up to date
+    bool inWorld = false;          ///< enabled in the physics world
+    std::size_t slot = 0;          ///< index in the module's list of colliders in the world
     std::uint64_t boundEpoch = 0;  ///< module's binding epoch when role and body were decided
     Role role = Role::Static;
-    Ref<Rigidbody> body;         ///< the Rigidbody it belongs to (own object or a parent)
-    ColliderDesc desc;           ///< as last applied
-    bool hasBody = false;        ///< the physics world gave it a rigid body
-    RigidBodyDesc bodyDesc;      ///< as last applied, while hasBody
-    Pose pose;                   ///< as last applied
+    Ref<Rigidbody> body;     ///< the Rigidbody it belongs to (own object or a parent)
+    ColliderDesc desc;       ///< as last applied
+    bool hasBody = false;    ///< the physics world gave it a rigid body
+    RigidBodyDesc bodyDesc;  ///< as last applied, while hasBody
+    Pose pose;               ///< as last applied
     /// The object's transform chain with the versions the pose was read at.
     std::vector<std::pair<const Transform*, unsigned long>> chain;
     std::string lastError;        ///< why it is out of the world; logged once until it changes
@@ -67,6 +67,8 @@ public:
     void bounds(Vec3& min, Vec3& max) const;
     /// Present in the physics world (enabled on an active object, with usable fields).
     bool inPhysicsWorld() const { return binding_.inWorld; }
+    /// Its id in the physics world (Physics::simulation()); null until it first entered.
+    ColliderId physicsId() const { return binding_.id; }
 
     void onEnable() override;
     void onDisable() override;

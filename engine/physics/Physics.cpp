@@ -16,31 +16,37 @@ namespace {
 // A collider is named by its address in the physics world: it leaves that world (onDisable,
 // onDestroy) before its memory goes at the end of the frame, and every exit naming it is
 // delivered before then.
-std::uint64_t userOf(Collider& c) { return reinterpret_cast<std::uintptr_t>(&c); }
-Collider* colliderFrom(std::uint64_t user) { return reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(user)); }
+std::uint64_t userOf(Collider& c) {
+    return reinterpret_cast<std::uintptr_t>(&c);
+}
+Collider* colliderFrom(std::uint64_t user) {
+    return reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(user));
+}
 
 bool sameDesc(const ColliderDesc& a, const ColliderDesc& b) {
     return a.shape == b.shape && a.center == b.center && a.size == b.size && a.radius == b.radius &&
-           a.height == b.height && a.direction == b.direction && a.mesh == b.mesh && a.isTrigger == b.isTrigger &&
-           a.layer == b.layer && a.material == b.material;
+           a.height == b.height && a.direction == b.direction && a.mesh == b.mesh &&
+           a.isTrigger == b.isTrigger && a.layer == b.layer && a.material == b.material;
 }
 
 bool sameBody(const RigidBodyDesc& a, const RigidBodyDesc& b) {
-    return a.mass == b.mass && a.isKinematic == b.isKinematic && a.useGravity == b.useGravity && a.drag == b.drag &&
-           a.angularDrag == b.angularDrag && a.constraints == b.constraints;
+    return a.mass == b.mass && a.isKinematic == b.isKinematic && a.useGravity == b.useGravity &&
+           a.drag == b.drag && a.angularDrag == b.angularDrag && a.constraints == b.constraints;
 }
 
 bool sameController(const CharacterControllerDesc& a, const CharacterControllerDesc& b) {
-    return a.height == b.height && a.radius == b.radius && a.center == b.center && a.slopeLimit == b.slopeLimit &&
-           a.stepOffset == b.stepOffset && a.skinWidth == b.skinWidth && a.layer == b.layer &&
-           a.material == b.material;
+    return a.height == b.height && a.radius == b.radius && a.center == b.center &&
+           a.slopeLimit == b.slopeLimit && a.stepOffset == b.stepOffset && a.skinWidth == b.skinWidth &&
+           a.layer == b.layer && a.material == b.material;
 }
 
 bool samePose(const Pose& a, const Pose& b) {
     return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
 }
 
-Pose poseOf(const Transform& t) { return Pose{t.position(), t.rotation(), t.lossyScale()}; }
+Pose poseOf(const Transform& t) {
+    return Pose{t.position(), t.rotation(), t.lossyScale()};
+}
 
 using Chain = std::vector<std::pair<const Transform*, unsigned long>>;
 enum class ChainChange { None, Moved, Reparented };
@@ -74,15 +80,23 @@ bool overrides(const Component& c, unsigned hook) {
 
 }  // namespace
 
-Transform& RaycastHit::transform() const { return deref(collider, "the hit has no collider").transform(); }
+Transform& RaycastHit::transform() const {
+    return deref(collider, "the hit has no collider").transform();
+}
 
-GameObject& Collision::gameObject() const { return deref(collider, "the collision has no collider").gameObject(); }
-Transform& Collision::transform() const { return deref(collider, "the collision has no collider").transform(); }
+GameObject& Collision::gameObject() const {
+    return deref(collider, "the collision has no collider").gameObject();
+}
+Transform& Collision::transform() const {
+    return deref(collider, "the collision has no collider").transform();
+}
 
 Physics::Physics(World& world) : world_(world) {}
 Physics::~Physics() = default;
 
-Physics& physicsOf(World& world) { return world.module<Physics>(); }
+Physics& physicsOf(World& world) {
+    return world.module<Physics>();
+}
 
 // --- Colliders entering and leaving -------------------------------------------------------------
 
@@ -132,6 +146,17 @@ void Physics::takeOut(Collider& c) {
 void Physics::addBody(Rigidbody& body) {
     bodies_.push_back(&body);
     rebindAll();
+}
+
+Collider* Physics::simulatedCollider(Rigidbody& body) {
+    Collider* found = nullptr;
+    for (Collider* c : body.gameObject().getComponents<Collider>()) {
+        sync(*c);
+        const ColliderBinding& b = c->binding_;
+        if (!found && b.inWorld && b.role == ColliderBinding::Role::Body && b.body == &body) found = c;
+    }
+    flushEvents();
+    return found;
 }
 
 void Physics::removeBody(Rigidbody& body) {
@@ -246,7 +271,8 @@ void Physics::applyBody(Collider& c) {
     d.angularDrag = std::max(0.0f, rb->angularDrag);
     d.constraints = rb->freezeRotation ? BodyConstraints::FreezeRotation : BodyConstraints::None;
     if (!d.isKinematic && b.desc.shape == ColliderShape::Mesh) {
-        report(c, b.lastBodyWarning, "a MeshCollider cannot be moved by forces; it moves with its transform, as kinematic");
+        report(c, b.lastBodyWarning,
+               "a MeshCollider cannot be moved by forces; it moves with its transform, as kinematic");
         d.isKinematic = true;
     } else if (!(d.mass > 0) || !std::isfinite(d.mass)) {
         report(c, b.lastBodyWarning, "Rigidbody mass must be above 0, got " + std::to_string(rb->mass));
@@ -309,7 +335,8 @@ void Physics::physicsStep(World&) {
 void Physics::writeBack() {
     for (Collider* c : colliders_) {
         ColliderBinding& b = c->binding_;
-        if (!b.inWorld || b.role != ColliderBinding::Role::Body || !b.hasBody || b.bodyDesc.isKinematic) continue;
+        if (!b.inWorld || b.role != ColliderBinding::Role::Body || !b.hasBody || b.bodyDesc.isKinematic)
+            continue;
         const Pose p = sim_.pose(b.id);
         if (samePose(p, b.pose)) continue;  // asleep or at rest
         Transform& t = c->transform();
@@ -372,7 +399,8 @@ void Physics::deliver(const PhysicsEvent& e, int side) {
     Collision collision;
     if (e.type == PhysicsEventType::CollisionEnter) {
         collision.collider = other;
-        collision.rigidbody = other->binding_.role == ColliderBinding::Role::Static ? nullptr : other->binding_.body.get();
+        collision.rigidbody =
+            other->binding_.role == ColliderBinding::Role::Static ? nullptr : other->binding_.body.get();
         collision.relativeVelocity = side == 0 ? -e.relativeVelocity : e.relativeVelocity;
         for (int i = 0; i < e.contactCount; ++i) {
             const PairContact& p = e.contacts[std::size_t(i)];
@@ -448,12 +476,13 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
 void Physics::controllerHit(CharacterController& cc, const ControllerHit& hit) {
     // An earlier hook of this move may have removed what was hit.
     if (!sim_.isAlive(hit.collider)) return;
-    const ControllerColliderHit payload{&cc,          colliderFrom(hit.user), hit.point, hit.normal,
-                                        hit.moveDirection, hit.moveLength};
+    const ControllerColliderHit payload{&cc,        colliderFrom(hit.user), hit.point,
+                                        hit.normal, hit.moveDirection,      hit.moveLength};
     GameObject& o = cc.gameObject();
     std::vector<Handle> receivers;
     for (const auto& comp : o.components())
-        if (comp.get() != &o.transform() && overrides(*comp, kHookControllerHit)) receivers.push_back(comp->handle());
+        if (comp.get() != &o.transform() && overrides(*comp, kHookControllerHit))
+            receivers.push_back(comp->handle());
     for (Handle h : receivers) {
         Component* comp = world_.componentAt(h);
         if (!comp) continue;
@@ -464,7 +493,9 @@ void Physics::controllerHit(CharacterController& cc, const ControllerHit& hit) {
 
 // --- Queries ----------------------------------------------------------------------------------------
 
-RaycastHit Physics::toHit(const RayHit& h) const { return RaycastHit{h.point, h.normal, h.distance, colliderFrom(h.user)}; }
+RaycastHit Physics::toHit(const RayHit& h) const {
+    return RaycastHit{h.point, h.normal, h.distance, colliderFrom(h.user)};
+}
 
 std::optional<RaycastHit> Physics::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                            std::uint32_t layerMask, bool hitTriggers) const {
@@ -488,7 +519,8 @@ std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& dire
 std::optional<RaycastHit> Physics::linecast(const Vec3& start, const Vec3& end, std::uint32_t layerMask,
                                             bool hitTriggers) const {
     syncIfNeeded();
-    auto h = sim_.linecast(start, end, layerMask, hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
+    auto h =
+        sim_.linecast(start, end, layerMask, hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
     if (!h) return std::nullopt;
     return toHit(*h);
 }
@@ -497,8 +529,8 @@ std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, 
                                               bool hitTriggers) const {
     syncIfNeeded();
     std::vector<Collider*> out;
-    for (ColliderId id :
-         sim_.overlapSphere(center, radius, layerMask, hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore))
+    for (ColliderId id : sim_.overlapSphere(center, radius, layerMask,
+                                            hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore))
         out.push_back(colliderFrom(sim_.userData(id)));
     return out;
 }
@@ -508,8 +540,12 @@ Ray Physics::screenPointToRay(const Vec3& camPos, const Quat& camRot, float fovD
     return PhysicsWorld::screenPointToRay(RayCamera{camPos, camRot, fovDegrees, screenSize}, point);
 }
 
-Vec3 Physics::gravity() const { return sim_.gravity(); }
-void Physics::setGravity(const Vec3& gravity) { sim_.setGravity(gravity); }
+Vec3 Physics::gravity() const {
+    return sim_.gravity();
+}
+void Physics::setGravity(const Vec3& gravity) {
+    sim_.setGravity(gravity);
+}
 
 Collider* Physics::colliderOf(ColliderId id) const {
     return sim_.isValid(id) ? colliderFrom(sim_.userData(id)) : nullptr;

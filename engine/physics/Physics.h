@@ -69,8 +69,8 @@ public:
                                        std::uint32_t layerMask = kDefaultRaycastLayers,
                                        bool hitTriggers = true) const;
     /// Every collider touching the sphere, in a fixed order (by physics-world id).
-    std::vector<Collider*> overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask = kAllLayers,
-                                         bool hitTriggers = true) const;
+    std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
+                                         std::uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
     /// Ray from a camera pose (looking along its +z) through a screen point (pixels, origin
     /// top-left); `fovDegrees` is the vertical field of view.
     Ray screenPointToRay(const Vec3& camPos, const Quat& camRot, float fovDegrees, Vec2 screenSize,
@@ -102,6 +102,8 @@ private:
     void forget(Collider& c);
     void takeOut(Collider& c);
     void addBody(Rigidbody& body);
+    /// The collider simulated for `body` after bringing it up to date, or null.
+    Collider* simulatedCollider(Rigidbody& body);
     void removeBody(Rigidbody& body);
     /// A Rigidbody or collider came or went: every collider decides its role again.
     void rebindAll() { ++bindingEpoch_; }

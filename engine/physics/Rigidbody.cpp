@@ -8,43 +8,41 @@ namespace wf {
 
 Collider* Rigidbody::simulated() const {
     if (!isActiveAndEnabled()) return nullptr;
-    Physics& physics = physicsOf(world());
-    for (Collider* c : gameObject().getComponents<Collider>()) {
-        physics.sync(*c);
-        if (c->binding_.inWorld && c->binding_.role == ColliderBinding::Role::Body && c->binding_.body == this)
-            return c;
-    }
-    return nullptr;
+    return physicsOf(world()).simulatedCollider(const_cast<Rigidbody&>(*this));
 }
 
 Vec3 Rigidbody::velocity() const {
     if (isKinematic) return Vec3(0);
-    if (Collider* c = simulated()) return physicsOf(world()).simulation().velocity(c->binding_.id);
+    if (Collider* c = simulated()) return physicsOf(world()).simulation().velocity(c->physicsId());
     return free_.velocity;
 }
 
 void Rigidbody::setVelocity(const Vec3& v) {
     if (isKinematic) return;
-    if (Collider* c = simulated()) physicsOf(world()).simulation().setVelocity(c->binding_.id, v);
-    else free_.velocity = v;
+    if (Collider* c = simulated())
+        physicsOf(world()).simulation().setVelocity(c->physicsId(), v);
+    else
+        free_.velocity = v;
 }
 
 Vec3 Rigidbody::angularVelocity() const {
     if (isKinematic) return Vec3(0);
-    if (Collider* c = simulated()) return physicsOf(world()).simulation().angularVelocity(c->binding_.id);
+    if (Collider* c = simulated()) return physicsOf(world()).simulation().angularVelocity(c->physicsId());
     return free_.angularVelocity;
 }
 
 void Rigidbody::setAngularVelocity(const Vec3& degreesPerSecond) {
     if (isKinematic) return;
-    if (Collider* c = simulated()) physicsOf(world()).simulation().setAngularVelocity(c->binding_.id, degreesPerSecond);
-    else free_.angularVelocity = freezeRotation ? Vec3(0) : degreesPerSecond;
+    if (Collider* c = simulated())
+        physicsOf(world()).simulation().setAngularVelocity(c->physicsId(), degreesPerSecond);
+    else
+        free_.angularVelocity = freezeRotation ? Vec3(0) : degreesPerSecond;
 }
 
 void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
     if (isKinematic) return;
     if (Collider* c = simulated()) {
-        physicsOf(world()).simulation().addForce(c->binding_.id, force, mode);
+        physicsOf(world()).simulation().addForce(c->physicsId(), force, mode);
         return;
     }
     const float m = mass > 0 ? mass : 1;
@@ -71,8 +69,12 @@ void Rigidbody::setFreezeRotation(bool freeze) {
     simulated();
 }
 
-void Rigidbody::onEnable() { physicsOf(world()).addBody(*this); }
-void Rigidbody::onDisable() { physicsOf(world()).removeBody(*this); }
+void Rigidbody::onEnable() {
+    physicsOf(world()).addBody(*this);
+}
+void Rigidbody::onDisable() {
+    physicsOf(world()).removeBody(*this);
+}
 
 namespace {
 const Registration<Rigidbody> kRigidbody("Rigidbody", [](auto& t) {
