@@ -1,0 +1,40 @@
+#include "player/Buttons.h"
+
+namespace wf {
+
+void Buttons::update() {
+    if (jump) timeoutjump += time().deltaTime;
+    if (timeoutjump > 1) {
+        jump = false;
+        timeoutjump = 0;
+    }
+}
+
+void Buttons::JumpButton() {
+    if (jump) return;
+    jump = true;
+    // The touch controller lets go of the input again after half a second.
+    motor->inputJump = true;
+    world().instantiate(*JumpAudio, player->transform().position(), kIdentity);
+}
+
+void Buttons::ExitButton() {
+    world().loadScene(0);
+}
+
+namespace {
+
+const Registration<Buttons> kButtons("Buttons", [](auto& t) {
+    using C = Buttons;
+    t.field("motor", &C::motor);
+    t.field("player", &C::player);
+    t.field("JumpAudio", &C::JumpAudio);
+    t.state("jump", &C::jump);
+    t.state("timeoutjump", &C::timeoutjump);
+    t.op("JumpButton", &C::JumpButton);
+    t.op("ExitButton", &C::ExitButton);
+});
+
+}  // namespace
+
+}  // namespace wf
