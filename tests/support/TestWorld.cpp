@@ -39,6 +39,14 @@ std::string TestWorld::contentPath(const std::string& relative) {
 
 TestWorld::TestWorld(WorldOptions options, float dt) : world_(std::move(options)), dt_(dt) {}
 
+TestWorld::~TestWorld() {
+    const std::string dir = world_.options().dataDir;
+    const std::string prefix = (std::filesystem::temp_directory_path() / "wayfarer-test-").string();
+    if (dir.rfind(prefix, 0) != 0) return;  // a folder the test chose itself
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+}
+
 void TestWorld::load(const std::string& sceneJson) { world_.loadSceneJson(sceneJson, "<test scene>"); }
 
 void TestWorld::loadGame(const std::string& gameFile, int index) {

@@ -19,6 +19,8 @@ public:
     static constexpr float kDefaultDt = 0.02f;
 
     explicit TestWorld(WorldOptions options = defaultOptions(), float dt = kDefaultDt);
+    /// Removes the stored-settings folder that defaultOptions() made for this world.
+    ~TestWorld();
 
     /// Options with the content folder of this source tree, a fixed seed and a 1280×720 screen.
     static WorldOptions defaultOptions();
