@@ -16,7 +16,7 @@ const PhysicMaterial& Collider::physicMaterial() const {
 }
 
 Ref<Rigidbody> Collider::attachedRigidbody() const {
-    if (binding_.inWorld) return binding_.body;
+    // The same search the physics module makes when it decides the collider's role.
     for (const Transform* t = &transform(); t; t = t->parent())
         for (Rigidbody* body : t->gameObject().getComponents<Rigidbody>())
             if (body->isActiveAndEnabled()) return Ref<Rigidbody>(body);

@@ -1,0 +1,65 @@
+#include "tests/engine/physics/PhysicsProbe.h"
+
+#include "tests/support/TestWorld.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include <unistd.h>
+
+namespace wf::test {
+
+void PhysicsProbe::record(const std::string& kind, Collider& other) {
+    events.push_back(kind + " " + other.gameObject().name());
+    journal().push_back(gameObject().name() + ": " + events.back());
+    if (kind != actOn) return;
+    if (action == "remove") world().destroy(gameObject());
+    if (action == "removeNow") world().destroyImmediate(gameObject());
+    if (action == "switchOff") gameObject().setActive(false);
+    if (action == "null") unset->setActive(false);
+}
+
+std::vector<std::string>& PhysicsProbe::journal() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+int PhysicsProbe::count(const std::string& what) const {
+    return int(std::count_if(events.begin(), events.end(),
+                             [&](const std::string& e) { return e.rfind(what, 0) == 0; }));
+}
+
+namespace {
+const Registration<PhysicsProbe> kProbe("PhysicsProbe", [](auto& t) {
+    t.field("actOn", &PhysicsProbe::actOn);
+    t.field("action", &PhysicsProbe::action);
+    t.field("unset", &PhysicsProbe::unset);
+});
+}  // namespace
+
+TempContent::TempContent() {
+    static int counter = 0;
+    root = std::filesystem::temp_directory_path() /
+           ("wayfarer-physics-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+}
+
+TempContent::~TempContent() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
+}
+
+void TempContent::write(const std::string& relative, const std::string& text) const {
+    const auto file = root / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+WorldOptions TempContent::options() const {
+    WorldOptions o = TestWorld::defaultOptions();
+    o.contentRoot = root.string();
+    return o;
+}
+
+}  // namespace wf::test
