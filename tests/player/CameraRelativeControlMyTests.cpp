@@ -170,6 +170,21 @@ TEST(CameraRelativeControlMy, SwimIsKeptWhileNoGroundIsFound) {
     EXPECT_TRUE(s.control().swim);
 }
 
+TEST(CameraRelativeControlMy, AMeleeDashMovesThePlayerAlongItsFacing) {
+    TouchPlayerScene s(TouchPlayerOptions{.controllerFields = R"("attackSTR": 6)"});
+    s.body().setEulerAngles({0, 90, 0});
+    s.w.step(20);
+    const Vec3 start = s.body().position();
+    s.control().meleefwd = true;
+    s.w.step(10);  // the 0.2 s of a dash
+    s.control().meleefwd = false;
+    s.w.step(5);
+    const Vec3 moved = s.body().position() - start;
+    EXPECT_NEAR(moved.x, 6 * 0.2f, 0.02f);
+    EXPECT_NEAR(moved.z, 0, 0.02f);
+    EXPECT_NEAR(moved.y, 0, 0.02f);
+}
+
 TEST(CameraRelativeControlMy, APlayerSpawnPlacesThePlayerAtStart) {
     TouchPlayerScene without;
     without.w.step();
