@@ -1,10 +1,17 @@
 # Build helpers shared by every folder.
 
+# lld links the large whole-archive programs several times faster than bfd.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" WF_HAVE_LLD)
+
 # Compile options every Wayfarer target gets.
 function(wf_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
     # GCC 12 reports false -Wrestrict positives inside <string> at -O2.
     $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+  if(WF_HAVE_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
   if(WF_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
