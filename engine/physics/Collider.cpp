@@ -29,7 +29,7 @@ void Collider::bounds(Vec3& min, Vec3& max) const {
         return;
     }
     Physics& physics = physicsOf(world());
-    physics.syncTransforms();
+    physics.syncPoses();
     physics.simulation().bounds(binding_.id, min, max);
 }
 

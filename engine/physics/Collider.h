@@ -4,10 +4,11 @@
 // trigger and collision pairs, each with one exit). Its layer is its object's layer; its pose
 // is the object's world position and rotation, and the object's lossy scale scales its shape.
 //
-// The designer fields may be changed by game code at any time: the physics module applies
-// them, and any move of the object or of a parent, before each physics step and before each
-// query. A Rigidbody on the same object makes the collider move under forces (or, kinematic,
-// with its object); a collider below an object with a Rigidbody is carried along as kinematic.
+// The designer fields may be changed by game code at any time: the physics module applies them
+// before each physics step (and in Physics::syncTransforms()). Moves of the object or of a
+// parent, and changes of its layer, apply before each query and controller move too. A Rigidbody on the same
+// object makes the collider move under forces (or, kinematic, with its object); a collider below an object
+// with a Rigidbody is carried along as kinematic.
 
 #include "engine/core/Assets.h"
 #include "engine/core/Component.h"
@@ -16,9 +17,8 @@
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
 
+#include <array>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace wf {
 
@@ -46,8 +46,13 @@ struct ColliderBinding {
     bool hasBody = false;    ///< the physics world gave it a rigid body
     RigidBodyDesc bodyDesc;  ///< as last applied, while hasBody
     Pose pose;               ///< as last applied
-    /// The object's transform chain with the versions the pose was read at.
-    std::vector<std::pair<const Transform*, unsigned long>> chain;
+    /// The object's transform and its parents, with the versions the pose was read at.
+    struct Chain {
+        static constexpr int kMaxDepth = 8;  ///< deeper objects are read afresh at every sync
+        std::array<const Transform*, kMaxDepth> links{};
+        std::array<unsigned long, kMaxDepth> versions{};
+        int depth = 0;  ///< 0: not read yet
+    } chain;
     std::string lastError;        ///< why it is out of the world; logged once until it changes
     std::string lastBodyWarning;  ///< the same for its Rigidbody's settings
 };

@@ -48,23 +48,31 @@ Pose poseOf(const Transform& t) {
     return Pose{t.position(), t.rotation(), t.lossyScale()};
 }
 
-using Chain = std::vector<std::pair<const Transform*, unsigned long>>;
+using Chain = ColliderBinding::Chain;
 enum class ChainChange { None, Moved, Reparented };
 
-// Walks the live chain only, so a cached pointer is never followed.
-ChainChange compareChain(const Chain& chain, const Transform& t) {
-    std::size_t i = 0;
+// Walks the live chain from the object's own transform, so a cached parent is never followed.
+ChainChange compareChain(const Chain& chain) {
+    if (chain.depth == 0 || chain.depth > Chain::kMaxDepth) return ChainChange::Reparented;
     ChainChange change = ChainChange::None;
-    for (const Transform* p = &t; p; p = p->parent(), ++i) {
-        if (i >= chain.size() || chain[i].first != p) return ChainChange::Reparented;
-        if (chain[i].second != p->version()) change = ChainChange::Moved;
+    const Transform* p = chain.links[0];
+    for (int i = 0; i < chain.depth; ++i, p = p->parent()) {
+        if (p != chain.links[std::size_t(i)]) return ChainChange::Reparented;
+        if (p->version() != chain.versions[std::size_t(i)]) change = ChainChange::Moved;
     }
-    return i == chain.size() ? change : ChainChange::Reparented;
+    return p ? ChainChange::Reparented : change;
 }
 
 void snapshot(Chain& chain, const Transform& t) {
-    chain.clear();
-    for (const Transform* p = &t; p; p = p->parent()) chain.emplace_back(p, p->version());
+    chain.depth = 0;
+    for (const Transform* p = &t; p; p = p->parent(), ++chain.depth) {
+        if (chain.depth == Chain::kMaxDepth) {
+            chain.depth = Chain::kMaxDepth + 1;
+            return;
+        }
+        chain.links[std::size_t(chain.depth)] = p;
+        chain.versions[std::size_t(chain.depth)] = p->version();
+    }
 }
 
 Rigidbody* activeBody(const GameObject& o) {
@@ -106,7 +114,7 @@ void Physics::enter(Collider& c) {
     b.listed = true;
     b.slot = colliders_.size();
     colliders_.push_back(&c);
-    b.chain.clear();  // reads the pose afresh
+    b.chain.depth = 0;  // reads the pose afresh
     // Other colliders on the object may change role (a body's first solid collider).
     rebindAll();
     sync(c);
@@ -172,10 +180,20 @@ void Physics::syncTransforms() {
     flushEvents();
 }
 
+void Physics::syncPoses() {
+    for (Collider* c : colliders_) {
+        // The layer too: "ignore my own collider" idioms switch it right before a query.
+        if (compareChain(c->binding_.chain) != ChainChange::None ||
+            c->gameObject().layer() != c->binding_.desc.layer)
+            sync(*c);
+    }
+    flushEvents();
+}
+
 void Physics::sync(Collider& c) {
     ColliderBinding& b = c.binding_;
     if (!b.listed) return;
-    const ChainChange change = compareChain(b.chain, c.transform());
+    const ChainChange change = compareChain(b.chain);
     if (change == ChainChange::Reparented) b.boundEpoch = 0;
 
     ColliderDesc desc;
@@ -230,6 +248,7 @@ std::string Physics::apply(Collider& c, const ColliderDesc& desc, bool moved) {
     try {
         if (c.isCharacterController()) {
             applyController(static_cast<CharacterController&>(c), moved);
+            b.desc = desc;
         } else {
             const Pose pose = moved ? poseOf(c.transform()) : b.pose;
             if (!b.id) {
@@ -457,7 +476,7 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
     }
     st.warnedInactive = false;
     // Everything where it is now, this controller included (a transform set since is a teleport).
-    syncTransforms();
+    syncPoses();
     if (!b.inWorld || !st.mover.isValid()) return CollidedNone;
     const MoveFlags flags = st.mover.move(motion, world_.time().deltaTime);
     // The contact hooks may have removed or switched off this controller.

@@ -11,7 +11,8 @@
 // or asked to be removed by an earlier handler gets no further events that step; a collider
 // that leaves the world gives each pair it was in one exit (to the side that stays), at once.
 //
-// Queries see colliders where their objects are now. Trigger volumes are hit by default; the
+// Queries see colliders where their objects are now, on their objects' layers (other field
+// changes apply at the next step, or at once with syncTransforms()). Trigger volumes are hit by default; the
 // default layer mask is every layer but 2 ("Ignore Raycast").
 
 #include "engine/core/Math.h"
@@ -123,8 +124,10 @@ private:
     unsigned moveController(CharacterController& cc, const Vec3& motion);
     void controllerHit(CharacterController& cc, const ControllerHit& hit);
     RaycastHit toHit(const RayHit& h) const;
+    /// Brings the colliders whose object or a parent moved up to date (fields included).
+    void syncPoses();
     // Queries are logically const: they see the colliders where their objects are now.
-    void syncIfNeeded() const { const_cast<Physics*>(this)->syncTransforms(); }
+    void syncIfNeeded() const { const_cast<Physics*>(this)->syncPoses(); }
 
     World& world_;
     PhysicsWorld sim_;

@@ -158,7 +158,7 @@ TEST(Collider, LayerTwoIsIgnoredByDefaultAndMasksPickLayers) {
     };
     for (const Case& c : cases) EXPECT_EQ(hitBelow(w, 0, 0, c.mask, c.triggers), c.first) << c.mask;
 
-    w.object("Eight").setLayer(2);  // a layer change applies to the next query
+    w.object("Eight").setLayer(2);  // a layer change applies to the next query at once
     EXPECT_EQ(hitBelow(w, 0, 0), "Zone");
 
     Physics& physics = physicsOf(w.world());
@@ -203,10 +203,13 @@ TEST(Collider, ShapesMatchTheirFields) {
     }
     EXPECT_FALSE(physics.raycast({24, -10, 4}, {0, 1, 0})) << "triangles face one way";
 
-    // Fields changed by game code apply before the next query.
+    // Fields changed by game code apply at the next physics step, or when asked.
     w.component<SphereCollider>("Sphere").radius = 1;
+    EXPECT_NEAR(physics.raycast({0, 10, 0}, {0, -1, 0})->distance, 8, 1e-3f);
+    physics.syncTransforms();
     EXPECT_NEAR(physics.raycast({0, 10, 0}, {0, -1, 0})->distance, 9, 1e-3f);
     w.component<SphereCollider>("Sphere").isTrigger = true;
+    w.step();
     EXPECT_FALSE(physics.raycast({0, 10, 0}, {0, -1, 0}, 50, kAllLayers, false));
 }
 
@@ -230,6 +233,7 @@ TEST(Collider, BadShapeValuesAreReportedOnceAndKeepItOutUntilFixed) {
     EXPECT_EQ(hitBelow(w, 0, 0), "Box");
     EXPECT_EQ(hitBelow(w, 10, 0), "Mesh");
     w.component<BoxCollider>("Box").size = {-1, 1, 1};
+    w.step();
     EXPECT_EQ(hitBelow(w, 0, 0), "");
     EXPECT_EQ(w.logCount("size must not be negative"), 2) << "a new fault is reported again";
 }

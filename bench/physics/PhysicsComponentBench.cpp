@@ -1,0 +1,104 @@
+// The physics components in a world: the cost of keeping colliders in step with their
+// transforms (before every physics step and query; items are colliders checked), of a ray cast
+// through the module (one per iteration), and of whole frames with falling bodies and walking
+// characters (one frame per iteration).
+
+#include "engine/core/Core.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace wf {
+namespace {
+
+WorldOptions benchOptions() {
+    WorldOptions o;
+    o.headless = true;
+    o.dataDir = "/tmp/wayfarer-physics-bench";
+    return o;
+}
+
+/// A floor and `statics` crates on a grid, each three deep in the hierarchy like level props.
+void buildLevel(World& world, int statics) {
+    GameObject& floor = world.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>().size = {400, 1, 400};
+    const int side = int(std::ceil(std::sqrt(float(statics))));
+    for (int i = 0; i < statics; ++i) {
+        GameObject& group = world.createObject("Group");
+        GameObject& pivot = world.createObject("Pivot", &group.transform());
+        GameObject& crate = world.createObject("Crate", &pivot.transform());
+        group.transform().setPosition(
+            {float(i % side) * 4 - 2.0f * side, 0, float(i / side) * 4 - 2.0f * side});
+        crate.transform().setLocalPosition({0, 0.5f, 0});
+        crate.addComponent<BoxCollider>();
+    }
+}
+
+void BM_SyncUnmovedColliders(benchmark::State& state) {
+    World world(benchOptions());
+    buildLevel(world, int(state.range(0)));
+    Physics& physics = physicsOf(world);
+    for (auto _ : state) physics.syncTransforms();
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * std::int64_t(physics.colliderCount()));
+}
+BENCHMARK(BM_SyncUnmovedColliders)->Arg(100)->Arg(1000);
+
+void BM_RaycastThroughModule(benchmark::State& state) {
+    World world(benchOptions());
+    buildLevel(world, int(state.range(0)));
+    Physics& physics = physicsOf(world);
+    int i = 0;
+    for (auto _ : state) {
+        const float x = float(i++ % 97) - 48;
+        benchmark::DoNotOptimize(physics.raycast({x, 10, x * 0.5f}, {0, -1, 0}, 20));
+    }
+}
+BENCHMARK(BM_RaycastThroughModule)->Arg(100)->Arg(1000);
+
+/// Drives a CharacterController in a circle with gravity, the way the character motor does.
+class Walker final : public Component {
+public:
+    float phase = 0;
+    float fall = 0;
+    void fixedUpdate() override {
+        auto cc = getComponent<CharacterController>();
+        phase += 0.02f;
+        fall = cc->isGrounded() ? 0 : fall - 20 * 0.02f;
+        const Vec3 v(std::cos(phase) * 3, fall, std::sin(phase) * 3);
+        cc->move(v * 0.02f - Vec3(0, cc->isGrounded() ? cc->stepOffset : 0, 0));
+    }
+};
+
+void BM_FrameWithBodiesAndWalkers(benchmark::State& state) {
+    World world(benchOptions());
+    buildLevel(world, 500);
+    const int bodies = int(state.range(0));
+    for (int i = 0; i < bodies; ++i) {
+        GameObject& ball = world.createObject("Ball");
+        ball.transform().setPosition({float(i % 20) * 1.5f - 15, 2 + float(i / 20) * 1.5f, 1});
+        ball.addComponent<SphereCollider>().radius = 0.4f;
+        ball.addComponent<Rigidbody>();
+    }
+    for (int i = 0; i < 10; ++i) {
+        GameObject& walker = world.createObject("Walker");
+        walker.transform().setPosition({float(i) * 6 - 30, 1.1f, -20});
+        walker.addComponent<CharacterController>();
+        walker.addComponent<Walker>().phase = float(i);
+    }
+    for (int i = 0; i < 50; ++i) world.step(0.02f);  // past the first landings
+    for (auto _ : state) world.step(0.02f);
+}
+BENCHMARK(BM_FrameWithBodiesAndWalkers)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace wf
