@@ -35,11 +35,11 @@ struct ColliderBinding {
     ColliderBinding(const ColliderBinding&) {}
     ColliderBinding& operator=(const ColliderBinding&) { return *this; }
 
-    ColliderId id;                 ///< in the physics world; null while never entered
-    bool listed = false;           ///< enabled on an active object: the module keeps it up to date
-    bool inWorld = false;          ///< enabled in the physics world
-    std::size_t slot = 0;          ///< index in the module's list of colliders in the world
-    std::uint64_t boundEpoch = 0;  ///< module's binding epoch when role and body were decided
+    ColliderId id;         ///< in the physics world; null while never entered
+    bool listed = false;   ///< enabled on an active object: the module keeps it up to date
+    bool inWorld = false;  ///< enabled in the physics world
+    std::size_t slot = 0;  ///< index in the module's list of colliders in the world
+    bool bound = false;    ///< role and body decided for the present components
     Role role = Role::Static;
     Ref<Rigidbody> body;     ///< the Rigidbody it belongs to (own object or a parent)
     ColliderDesc desc;       ///< as last applied

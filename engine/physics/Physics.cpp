@@ -116,7 +116,7 @@ void Physics::enter(Collider& c) {
     colliders_.push_back(&c);
     b.chain.depth = 0;  // reads the pose afresh
     // Other colliders on the object may change role (a body's first solid collider).
-    rebindAll();
+    unbind(c.gameObject(), false);
     sync(c);
     flushEvents();
 }
@@ -129,7 +129,7 @@ void Physics::leave(Collider& c) {
     last->binding_.slot = b.slot;
     colliders_.pop_back();
     b.listed = false;
-    rebindAll();
+    unbind(c.gameObject(), false);
     takeOut(c);
     // The pairs' exits go out now, while this collider still exists for the other side to see.
     flushEvents();
@@ -153,7 +153,13 @@ void Physics::takeOut(Collider& c) {
 
 void Physics::addBody(Rigidbody& body) {
     bodies_.push_back(&body);
-    rebindAll();
+    unbind(body.gameObject(), true);
+}
+
+void Physics::unbind(GameObject& object, bool below) {
+    for (Collider* c : object.getComponents<Collider>()) c->binding_.bound = false;
+    if (below)
+        for (Transform* child : object.transform().children()) unbind(child->gameObject(), true);
 }
 
 Collider* Physics::simulatedCollider(Rigidbody& body) {
@@ -169,7 +175,7 @@ Collider* Physics::simulatedCollider(Rigidbody& body) {
 
 void Physics::removeBody(Rigidbody& body) {
     std::erase(bodies_, &body);
-    rebindAll();
+    unbind(body.gameObject(), true);
 }
 
 // --- Keeping the physics world up to date ---------------------------------------------------------
@@ -194,7 +200,7 @@ void Physics::sync(Collider& c) {
     ColliderBinding& b = c.binding_;
     if (!b.listed) return;
     const ChainChange change = compareChain(b.chain);
-    if (change == ChainChange::Reparented) b.boundEpoch = 0;
+    if (change == ChainChange::Reparented) b.bound = false;
 
     ColliderDesc desc;
     desc.center = c.center;
@@ -203,7 +209,7 @@ void Physics::sync(Collider& c) {
     desc.material = c.physicMaterial();
     std::string error = c.describeShape(desc);
     if (error.empty()) {
-        if (b.boundEpoch != bindingEpoch_) bind(c);
+        if (!b.bound) bind(c);
         error = apply(c, desc, change != ChainChange::None || !b.id);
     }
     if (!error.empty()) {
@@ -217,7 +223,7 @@ void Physics::sync(Collider& c) {
 
 void Physics::bind(Collider& c) {
     ColliderBinding& b = c.binding_;
-    b.boundEpoch = bindingEpoch_;
+    b.bound = true;
     b.role = ColliderBinding::Role::Static;
     b.body = nullptr;
     if (c.isCharacterController()) return;
@@ -256,7 +262,7 @@ std::string Physics::apply(Collider& c, const ColliderDesc& desc, bool moved) {
                 b.inWorld = true;
                 b.hasBody = false;
             } else {
-                if (desc.isTrigger != b.desc.isTrigger) rebindAll();
+                if (desc.isTrigger != b.desc.isTrigger) unbind(c.gameObject(), false);
                 if (!sameDesc(desc, b.desc)) sim_.setDesc(b.id, desc);
                 if (!samePose(pose, b.pose)) sim_.setPose(b.id, pose);
             }

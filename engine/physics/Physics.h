@@ -106,8 +106,9 @@ private:
     /// The collider simulated for `body` after bringing it up to date, or null.
     Collider* simulatedCollider(Rigidbody& body);
     void removeBody(Rigidbody& body);
-    /// A Rigidbody or collider came or went: every collider decides its role again.
-    void rebindAll() { ++bindingEpoch_; }
+    /// A collider or Rigidbody came or went: the colliders on `object` (and, with `below`, on the
+    /// objects under it) decide their role again at their next sync.
+    void unbind(GameObject& object, bool below);
     /// Brings one collider's physics-world copy up to date with its fields and transform.
     void sync(Collider& c);
     void bind(Collider& c);
@@ -133,7 +134,6 @@ private:
     PhysicsWorld sim_;
     std::vector<Collider*> colliders_;  ///< in the world, in the order they entered
     std::vector<Rigidbody*> bodies_;    ///< enabled Rigidbodies, for the ones without a collider
-    std::uint64_t bindingEpoch_ = 1;
     bool dispatching_ = false;
 };
 

@@ -79,6 +79,8 @@ TEST(CharacterController, SettingTheTransformTeleportsTheCapsule) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, &cc) << "queries see the capsule";
     EXPECT_NEAR(hit->point.z, 6.5f, 1e-3f);
+    const auto near = physicsOf(w.world()).overlapSphere({0, 1, 7}, 0.6f);
+    EXPECT_EQ(near, std::vector<Collider*>{&cc});
 
     // Under a parent: the parent's move carries it too.
     GameObject& boat = w->createObject("Boat");

@@ -305,5 +305,26 @@ TEST(Collider, BadMaterialFilesAreRefusedWithFileAndPointer) {
         LevelDataError);
 }
 
+TEST(Physics, RaysThroughScreenPointsAndGravity) {
+    TestWorld w;
+    Physics& physics = physicsOf(w.world());
+    const Quat turned = angleAxis(90, {0, 1, 0});  // looking along +x
+    const Ray centre = physics.screenPointToRay({1, 2, 3}, turned, 60, {800, 600}, {400, 300});
+    EXPECT_EQ(centre.origin, Vec3(1, 2, 3));
+    EXPECT_NEAR(centre.direction.x, 1, 1e-5f);
+    const Ray top = physics.screenPointToRay({0, 0, 0}, kIdentity, 60, {800, 600}, {400, 0});
+    EXPECT_NEAR(glm::degrees(std::atan2(top.direction.y, top.direction.z)), 30, 1e-3f)
+        << "half the field of view up";
+    const Ray left = physics.screenPointToRay({0, 0, 0}, kIdentity, 90, {200, 100}, {0, 50});
+    EXPECT_NEAR(left.direction.x / left.direction.z, -2, 1e-4f) << "the aspect widens it";
+
+    EXPECT_NEAR(physics.gravity().y, -9.81f, 1e-5f);
+    w.load(
+        R"({"objects": [{"name": "Ball", "position": [0, 10, 0], "components": [{"type": "SphereCollider"}, {"type": "Rigidbody"}]}]})");
+    physics.setGravity({0, 0, 0});
+    w.step(10);
+    EXPECT_EQ(w.object("Ball").transform().position().y, 10);
+}
+
 }  // namespace
 }  // namespace wf

@@ -155,6 +155,22 @@ TEST(Rigidbody, AddingOrRemovingTheBodyMakesItsObjectsCollidersMoveOrStay) {
     EXPECT_FALSE(crate.getComponent<Collider>()->attachedRigidbody());
 }
 
+TEST(Rigidbody, WithSeveralCollidersTheFirstSolidOneIsSimulatedAndTheOthersRideAlong) {
+    TestWorld w;
+    w.load(std::string(R"({"objects": [)") + kFloor + R"(,
+        {"name": "Crate", "position": [0, 3, 0], "components": [
+            {"type": "SphereCollider", "fields": {"isTrigger": true, "radius": 1.5}},
+            {"type": "BoxCollider"}, {"type": "Rigidbody"}, {"type": "PhysicsProbe"}]}]})");
+    w.step(150);
+    EXPECT_NEAR(w.object("Crate").transform().position().y, 0.5f, 0.01f) << "rests on its box";
+    auto& probe = w.component<test::PhysicsProbe>("Crate");
+    EXPECT_EQ(probe.count("enter Floor"), 1) << "its trigger sphere, carried along, met the floor";
+    EXPECT_EQ(probe.count("collision Floor"), 1);
+    auto hit = physicsOf(w.world()).raycast({0, 10, 0}, {0, -1, 0});
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, 2, 0.02f) << "the sphere moved with the body";
+}
+
 TEST(Rigidbody, CollidersBelowABodyRideAlongAndReportItAsTheirs) {
     TestWorld w;
     w.load(R"({"objects": [
