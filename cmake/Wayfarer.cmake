@@ -7,8 +7,9 @@ check_linker_flag(CXX "-fuse-ld=lld" WF_HAVE_LLD)
 # Compile options every Wayfarer target gets.
 function(wf_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
-    # GCC 12 reports false -Wrestrict positives inside <string> at -O2.
-    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
+    # GCC 12 reports false -Wrestrict, -Warray-bounds and -Wstringop-overflow positives inside <string> at -O2.
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict> $<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds>
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-stringop-overflow>)
   if(WF_HAVE_LLD)
     target_link_options(${target} PRIVATE -fuse-ld=lld)
   endif()
@@ -20,6 +21,17 @@ function(wf_target_defaults target)
       # Bullet is built without the type information the vptr check needs.
       -fno-sanitize=vptr)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# Parsing the engine core's headers (JSON, GLM, the registry templates) is
+# most of every file's compile time, so they are compiled once, with wf_core,
+# and every other target reuses that. The compile flags match across targets.
+function(wf_use_precompiled_core target)
+  if(target STREQUAL "wf_core")
+    target_precompile_headers(wf_core PRIVATE "${CMAKE_SOURCE_DIR}/engine/core/Core.h")
+  elseif(TARGET wf_core)
+    target_precompile_headers(${target} REUSE_FROM wf_core)
   endif()
 endfunction()
 
@@ -36,6 +48,7 @@ function(wf_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   wf_target_defaults(${name})
+  wf_use_precompiled_core(${name})
   set_property(GLOBAL APPEND PROPERTY WF_GAME_LIBRARIES ${name})
 endfunction()
 
@@ -60,6 +73,9 @@ function(wf_test name)
   endif()
   add_executable(${name} ${ARGN})
   wf_target_defaults(${name})
+  if(TARGET wf_testing)
+    target_precompile_headers(${name} REUSE_FROM wf_testing)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   wf_link_game(${name})
   if(TARGET wf_testing)
@@ -74,6 +90,7 @@ endfunction()
 function(wf_bench name)
   add_executable(${name} ${ARGN})
   wf_target_defaults(${name})
+  wf_use_precompiled_core(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   wf_link_game(${name})
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main)

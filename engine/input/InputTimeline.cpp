@@ -15,7 +15,7 @@ namespace wf {
 
 namespace {
 
-using Json = nlohmann::json;
+using TimelineJson = nlohmann::json;
 
 // Frame starts are sums of float frame times; an event at t = 0.5 must not slip a frame
 // because 25 × 0.02 came out a hair below 0.5.
@@ -85,14 +85,14 @@ public:
 
     InputTimeline run(std::string_view text) {
         InputTimeline timeline;
-        Json root = Json::parse(text.begin(), text.end(), nullptr, false);
+        TimelineJson root = TimelineJson::parse(text.begin(), text.end(), nullptr, false);
         if (root.is_discarded()) {
             // Parse again with exceptions to learn where the text breaks.
             try {
-                const Json again = Json::parse(text.begin(), text.end());
+                const TimelineJson again = TimelineJson::parse(text.begin(), text.end());
                 (void)again;
                 fail("", "not valid JSON");
-            } catch (const Json::parse_error& e) {
+            } catch (const TimelineJson::parse_error& e) {
                 std::string what = e.what();
                 const auto at = what.find("parse error");
                 fail("", "not valid JSON: " + (at == std::string::npos ? what : what.substr(at)));
@@ -105,7 +105,7 @@ public:
         }
         checkMembers(root, "", {"origin", "mouseAsTouch", "events", "comment"});
         if (root.contains("origin")) {
-            const Json& o = root["origin"];
+            const TimelineJson& o = root["origin"];
             if (o == "topLeft")
                 timeline.topLeft_ = true;
             else if (o != "bottomLeft")
@@ -122,7 +122,7 @@ public:
         } else if (!root["events"].is_array()) {
             fail("/events", "must be a list of input events");
         } else {
-            const Json& events = root["events"];
+            const TimelineJson& events = root["events"];
             for (std::size_t i = 0; i < events.size(); ++i) {
                 Event e;
                 if (readEvent(events[i], "/events/" + std::to_string(i), e)) timeline.events_.push_back(e);
@@ -169,7 +169,7 @@ private:
         return t;
     }
 
-    void checkMembers(const Json& obj, const std::string& pointer,
+    void checkMembers(const TimelineJson& obj, const std::string& pointer,
                       const std::vector<std::string_view>& allowed) {
         for (auto it = obj.begin(); it != obj.end(); ++it) {
             if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
@@ -178,8 +178,8 @@ private:
         }
     }
 
-    bool readNumber(const Json& obj, const std::string& pointer, const char* key, double& out) {
-        const Json& v = obj[key];
+    bool readNumber(const TimelineJson& obj, const std::string& pointer, const char* key, double& out) {
+        const TimelineJson& v = obj[key];
         if (!v.is_number() || !std::isfinite(v.get<double>())) {
             fail(pointer + "/" + key, "must be a number");
             return false;
@@ -188,9 +188,9 @@ private:
         return true;
     }
 
-    bool readWhole(const Json& obj, const std::string& pointer, const char* key, long& out, long min,
+    bool readWhole(const TimelineJson& obj, const std::string& pointer, const char* key, long& out, long min,
                    long max) {
-        const Json& v = obj[key];
+        const TimelineJson& v = obj[key];
         if (!v.is_number_integer()) {
             fail(pointer + "/" + key, "must be a whole number");
             return false;
@@ -205,8 +205,8 @@ private:
         return true;
     }
 
-    bool readVec2(const Json& obj, const std::string& pointer, const char* key, Vec2& out) {
-        const Json& v = obj[key];
+    bool readVec2(const TimelineJson& obj, const std::string& pointer, const char* key, Vec2& out) {
+        const TimelineJson& v = obj[key];
         if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
             !std::isfinite(v[0].get<double>()) || !std::isfinite(v[1].get<double>())) {
             fail(pointer + "/" + key, "must be [x, y], two numbers");
@@ -216,8 +216,8 @@ private:
         return true;
     }
 
-    bool readName(const Json& obj, const std::string& pointer, const char* key, std::string& out) {
-        const Json& v = obj[key];
+    bool readName(const TimelineJson& obj, const std::string& pointer, const char* key, std::string& out) {
+        const TimelineJson& v = obj[key];
         if (!v.is_string()) {
             fail(pointer + "/" + key, "must be a name in quotes");
             return false;
@@ -226,13 +226,13 @@ private:
         return true;
     }
 
-    bool require(const Json& obj, const std::string& pointer, const char* key, const std::string& what) {
+    bool require(const TimelineJson& obj, const std::string& pointer, const char* key, const std::string& what) {
         if (obj.contains(key)) return true;
         fail(pointer + "/" + key, "missing: " + what);
         return false;
     }
 
-    bool readEvent(const Json& j, const std::string& p, Event& e) {
+    bool readEvent(const TimelineJson& j, const std::string& p, Event& e) {
         if (!j.is_object()) {
             fail(p, "an event is a JSON object with a \"type\"");
             return false;
@@ -278,7 +278,7 @@ private:
         return errors_.size() == errorsBefore;
     }
 
-    void readFields(const Json& j, const std::string& p, Event& e) {
+    void readFields(const TimelineJson& j, const std::string& p, Event& e) {
         auto readId = [&] {
             long id = 0;
             if (j.contains("id") && readWhole(j, p, "id", id, 0, std::numeric_limits<int>::max()))
@@ -399,7 +399,7 @@ private:
         }
     }
 
-    void readSpan(const Json& j, const std::string& p, const TypeInfo& info, Event& e) {
+    void readSpan(const TimelineJson& j, const std::string& p, const TypeInfo& info, Event& e) {
         if (info.span == SpanRule::Never) return;
         const char* keys[] = {"duration", "frames", "until", "untilFrame"};
         int given = 0;

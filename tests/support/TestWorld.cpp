@@ -1,5 +1,7 @@
 #include "tests/support/TestWorld.h"
 
+#include "tests/support/SourceDir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -11,11 +13,7 @@ namespace wf {
 namespace {
 std::string sourceDir() {
     if (const char* s = std::getenv("WF_SOURCE_DIR")) return s;
-#ifdef WF_SOURCE_DIR_DEFAULT
     return WF_SOURCE_DIR_DEFAULT;
-#else
-    return std::filesystem::current_path().string();
-#endif
 }
 }  // namespace
 
