@@ -23,10 +23,11 @@ Collider* colliderFrom(std::uint64_t user) {
     return reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(user));
 }
 
-bool sameDesc(const ColliderDesc& a, const ColliderDesc& b) {
+// Everything but the material, which changes without a rebuild.
+bool sameShape(const ColliderDesc& a, const ColliderDesc& b) {
     return a.shape == b.shape && a.center == b.center && a.size == b.size && a.radius == b.radius &&
            a.height == b.height && a.direction == b.direction && a.mesh == b.mesh &&
-           a.isTrigger == b.isTrigger && a.layer == b.layer && a.material == b.material;
+           a.isTrigger == b.isTrigger && a.layer == b.layer;
 }
 
 bool sameBody(const RigidBodyDesc& a, const RigidBodyDesc& b) {
@@ -263,7 +264,10 @@ std::string Physics::apply(Collider& c, const ColliderDesc& desc, bool moved) {
                 b.hasBody = false;
             } else {
                 if (desc.isTrigger != b.desc.isTrigger) unbind(c.gameObject(), false);
-                if (!sameDesc(desc, b.desc)) sim_.setDesc(b.id, desc);
+                if (!sameShape(desc, b.desc))
+                    sim_.setDesc(b.id, desc);
+                else if (!(desc.material == b.desc.material))
+                    sim_.setMaterial(b.id, desc.material);
                 if (!samePose(pose, b.pose)) sim_.setPose(b.id, pose);
             }
             b.desc = desc;
@@ -484,6 +488,11 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
     // Everything where it is now, this controller included (a transform set since is a teleport).
     syncPoses();
     if (!b.inWorld || !st.mover.isValid()) return CollidedNone;
+    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) {
+        world_.log().error("CharacterController.move on '" + cc.gameObject().name() +
+                           "': the motion is not finite");
+        return CollidedNone;
+    }
     const MoveFlags flags = st.mover.move(motion, world_.time().deltaTime);
     // The contact hooks may have removed or switched off this controller.
     if (b.inWorld && st.mover.isValid()) {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace wf {
 namespace {
 
@@ -110,7 +112,7 @@ TEST(CharacterController, ANullReferenceInTheHookIsCaughtAndTheMoveCompletes) {
     EXPECT_EQ(probes[1]->hits.size(), probes[0]->hits.size()) << "the next component still hears";
 }
 
-TEST(CharacterController, AControllerThatIsNotEnabledDoesNotMove) {
+TEST(CharacterController, AControllerThatIsNotEnabledOrAMotionThatIsNotFiniteDoesNotMove) {
     TestWorld w;
     w.load(kScene);
     auto& cc = w.component<CharacterController>("Player");
@@ -126,6 +128,9 @@ TEST(CharacterController, AControllerThatIsNotEnabledDoesNotMove) {
         << "out of the world";
     cc.setEnabled(true);
     cc.move({0, 0, 1});
+    EXPECT_NEAR(t.position().z, 1, 1e-3f);
+    EXPECT_EQ(cc.move({0, std::nanf(""), 1}), unsigned(CollidedNone));
+    EXPECT_TRUE(w.logged("CharacterController.move on 'Player': the motion is not finite"));
     EXPECT_NEAR(t.position().z, 1, 1e-3f);
 }
 

@@ -263,6 +263,12 @@ TEST(Collider, MaterialComesFromAPhysicMaterialFile) {
     EXPECT_EQ(ice->collider->material.path(), "physics/ice.json");
     EXPECT_EQ(physics.simulation().material(ice->collider->physicsId()).dynamicFriction, 0.05f)
         << "the simulation uses it too";
+    // Another material at run time applies at the next step.
+    ice->collider->material = w->assets().load<PhysicMaterial>("physics/partial.json");
+    w.step();
+    EXPECT_EQ(physics.simulation().material(ice->collider->physicsId()).bounciness, 1);
+    ice->collider->material = w->assets().load<PhysicMaterial>("physics/ice.json");
+    w.step();
     // The same file is one shared asset.
     EXPECT_EQ(w->assets().load<PhysicMaterial>("physics/ice.json").get(), ice->collider->material.get());
 }
