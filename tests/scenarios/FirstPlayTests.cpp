@@ -162,5 +162,15 @@ TEST_F(FirstPlay, ContinueStartsTheTrainingGroundAfresh) {
     EXPECT_FALSE(run().valueAt(kSwim, kRunFor).get<bool>());
 }
 
+TEST(MainMenu, VolumeSliderStoresTheVolumeWhereItIsPressed) {
+    Touches t;
+    // The middle of the slider's track: half volume.
+    t.tap(0.5, 0, uiCentre(0, "Volume"));
+    ProgramRun run("volume");
+    ASSERT_EQ(run.play(t, 1.0, {}), 0) << run.errors();
+    // A fresh store starts at full volume.
+    EXPECT_EQ(run.storeWrites({"SliderSound"}), (std::vector<std::string>{"SliderSound=1.0", "SliderSound=0.5"}));
+}
+
 }  // namespace
 }  // namespace wf::scenario
