@@ -41,11 +41,12 @@ struct ColliderBinding {
     std::size_t slot = 0;  ///< index in the module's list of colliders in the world
     bool bound = false;    ///< role and body decided for the present components
     Role role = Role::Static;
-    Ref<Rigidbody> body;     ///< the Rigidbody it belongs to (own object or a parent)
-    ColliderDesc desc;       ///< as last applied
-    bool hasBody = false;    ///< the physics world gave it a rigid body
-    RigidBodyDesc bodyDesc;  ///< as last applied, while hasBody
-    Pose pose;               ///< as last applied
+    Ref<Rigidbody> body;      ///< the Rigidbody it belongs to (own object or a parent)
+    std::uint64_t group = 0;  ///< parts of one body (or of one controller's object) never meet
+    ColliderDesc desc;        ///< as last applied
+    bool hasBody = false;     ///< the physics world gave it a rigid body
+    RigidBodyDesc bodyDesc;   ///< as last applied, while hasBody
+    Pose pose;                ///< as last applied
     /// The object's transform and its parents, with the versions the pose was read at.
     struct Chain {
         static constexpr int kMaxDepth = 8;  ///< deeper objects are read afresh at every sync

@@ -17,7 +17,10 @@ constexpr float kPenetrationSlop = 1e-4f;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
 bool blocks(const btCollisionObject* o, const btCollisionObject* self) {
-    return o != self && (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) == 0;
+    if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) return false;
+    const ColliderRecord* mine = recordOf(self);
+    const ColliderRecord* theirs = recordOf(o);
+    return !(mine && theirs && mine->desc.group != 0 && mine->desc.group == theirs->desc.group);
 }
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {

@@ -27,7 +27,7 @@ Collider* colliderFrom(std::uint64_t user) {
 bool sameShape(const ColliderDesc& a, const ColliderDesc& b) {
     return a.shape == b.shape && a.center == b.center && a.size == b.size && a.radius == b.radius &&
            a.height == b.height && a.direction == b.direction && a.mesh == b.mesh &&
-           a.isTrigger == b.isTrigger && a.layer == b.layer;
+           a.isTrigger == b.isTrigger && a.layer == b.layer && a.group == b.group;
 }
 
 bool sameBody(const RigidBodyDesc& a, const RigidBodyDesc& b) {
@@ -38,7 +38,7 @@ bool sameBody(const RigidBodyDesc& a, const RigidBodyDesc& b) {
 bool sameController(const CharacterControllerDesc& a, const CharacterControllerDesc& b) {
     return a.height == b.height && a.radius == b.radius && a.center == b.center &&
            a.slopeLimit == b.slopeLimit && a.stepOffset == b.stepOffset && a.skinWidth == b.skinWidth &&
-           a.layer == b.layer && a.material == b.material;
+           a.layer == b.layer && a.material == b.material && a.group == b.group;
 }
 
 bool samePose(const Pose& a, const Pose& b) {
@@ -211,6 +211,7 @@ void Physics::sync(Collider& c) {
     std::string error = c.describeShape(desc);
     if (error.empty()) {
         if (!b.bound) bind(c);
+        desc.group = b.group;
         error = apply(c, desc, change != ChainChange::None || !b.id);
     }
     if (!error.empty()) {
@@ -227,9 +228,16 @@ void Physics::bind(Collider& c) {
     b.bound = true;
     b.role = ColliderBinding::Role::Static;
     b.body = nullptr;
-    if (c.isCharacterController()) return;
+    b.group = 0;
     GameObject& o = c.gameObject();
-    if (Rigidbody* own = activeBody(o)) {
+    auto key = [](const void* p) { return std::uint64_t(reinterpret_cast<std::uintptr_t>(p)); };
+    Rigidbody* own = activeBody(o);
+    if (c.isCharacterController()) {
+        // Its object's other colliders are part of it: its moves pass through them.
+        b.group = key(own ? static_cast<const void*>(own) : &o);
+        return;
+    }
+    if (own) {
         // The first solid collider (else the first trigger) is simulated; the others ride along.
         Collider* first = nullptr;
         for (Collider* k : o.getComponents<Collider>()) {
@@ -239,15 +247,19 @@ void Physics::bind(Collider& c) {
         }
         b.body = own;
         b.role = first == &c ? ColliderBinding::Role::Body : ColliderBinding::Role::Carried;
+        b.group = key(own);
         return;
     }
     for (const Transform* t = c.transform().parent(); t; t = t->parent()) {
         if (Rigidbody* rb = activeBody(t->gameObject())) {
             b.body = rb;
             b.role = ColliderBinding::Role::Carried;
+            b.group = key(rb);
             return;
         }
     }
+    for (const Collider* k : o.getComponents<Collider>())
+        if (k->binding_.listed && k->isCharacterController()) b.group = key(&o);
 }
 
 std::string Physics::apply(Collider& c, const ColliderDesc& desc, bool moved) {
@@ -323,7 +335,8 @@ void Physics::applyController(CharacterController& cc, bool moved) {
                              "': isTrigger has no effect on a character controller");
         st.warnedTrigger = true;
     }
-    const CharacterControllerDesc d = cc.controllerDesc();
+    CharacterControllerDesc d = cc.controllerDesc();
+    d.group = b.group;
     if (!b.id) {
         const Vec3 position = cc.transform().position();
         st.mover = sim_.createController(d, position, userOf(cc));

@@ -57,6 +57,9 @@ struct ColliderDesc {
     bool isTrigger = false;          ///< reports overlaps, never blocks
     int layer = 0;                   ///< 0…31
     PhysicMaterial material;
+    /// Colliders sharing a nonzero group never touch, block or trigger each other: the parts of
+    /// one body. Queries are not affected.
+    std::uint64_t group = 0;
 
     static ColliderDesc box(const Vec3& size, const Vec3& center = {0, 0, 0}) {
         ColliderDesc d;
@@ -153,6 +156,7 @@ struct CharacterControllerDesc {
     float skinWidth = 0.08f;   ///< gap kept between the capsule and what it touches
     int layer = 0;             ///< 0…31, for queries
     PhysicMaterial material;
+    std::uint64_t group = 0;  ///< as ColliderDesc::group: its moves pass through its own group
 };
 
 /// One contact of a controller move, given to the controller's contact hook.

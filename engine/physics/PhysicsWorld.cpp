@@ -170,6 +170,7 @@ bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* 
                (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) != 0;
     }
     if (a == b) return false;
+    if (a->desc.group != 0 && a->desc.group == b->desc.group) return false;
     if (a->isTrigger() || b->isTrigger()) return a->kind != BodyKind::Static || b->kind != BodyKind::Static;
     return a->kind == BodyKind::Dynamic || b->kind == BodyKind::Dynamic;
 }
@@ -490,6 +491,7 @@ ColliderId PhysicsWorld::Impl::createRecord(const ColliderDesc& desc, const Pose
             r.desc.shape = ColliderShape::Capsule;
             r.desc.layer = controller->layer;
             r.desc.material = controller->material;
+            r.desc.group = controller->group;
             r.desc.isTrigger = false;
         } else if (desc.shape == ColliderShape::Mesh) {
             r.mesh = buildMesh(*desc.mesh);
@@ -858,6 +860,7 @@ void PhysicsWorld::Impl::setControllerDesc(ColliderRecord& r, const CharacterCon
     r.controller->desc = desc;
     r.desc.layer = desc.layer;
     r.desc.material = desc.material;
+    r.desc.group = desc.group;
     r.controller->recoverFromAll = true;
     rebuild(r);
 }

@@ -134,6 +134,28 @@ TEST(CharacterController, AControllerThatIsNotEnabledOrAMotionThatIsNotFiniteDoe
     EXPECT_NEAR(t.position().z, 1, 1e-3f);
 }
 
+TEST(CharacterController, ItsObjectsOtherCollidersAreItsOwn) {
+    // A trigger and a solid bumper on the player's object: the moves pass through them and they
+    // never meet the capsule.
+    TestWorld w;
+    w.load(R"({"objects": [
+        {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+        {"name": "Coin", "position": [0, 1, 2.3], "components": [{"type": "SphereCollider", "fields": {"isTrigger": true, "radius": 0.3}}]},
+        {"name": "Player", "position": [0, 1.08, 0], "components": [{"type": "CharacterController"},
+            {"type": "SphereCollider", "fields": {"isTrigger": true, "radius": 1}},
+            {"type": "BoxCollider", "fields": {"center": [0, 0, 0.6], "size": [0.5, 0.5, 0.5]}}, {"type": "PhysicsProbe"}]}]})");
+    auto& cc = w.component<CharacterController>("Player");
+    for (int i = 0; i < 10; ++i) {
+        cc.move({0, -0.1f, 0.2f});
+        w.step();
+    }
+    EXPECT_NEAR(w.object("Player").transform().position().z, 2, 1e-3f);
+    auto& probe = w.component<PhysicsProbe>("Player");
+    EXPECT_EQ(probe.count("enter Coin"), 1);
+    EXPECT_EQ(probe.count("enter Player"), 0);
+    for (const ControllerColliderHit& h : probe.hits) EXPECT_NE(h.collider->gameObject().name(), "Player");
+}
+
 TEST(CharacterController, RigidBodiesLandOnItAndTriggersSeeIt) {
     TestWorld w;
     w.load(R"({"objects": [

@@ -160,6 +160,49 @@ std::vector<float> runScene() {
 
 }  // namespace
 
+TEST(PhysicsWorld, CollidersOfOneGroupNeverMeet) {
+    // A body's own parts: a dynamic box, a kinematic sphere riding in it and a trigger around
+    // both; and a controller passing through a wall of its own group but not another one.
+    PhysicsScene s;
+    s.floor();
+    auto inGroup = [](ColliderDesc d, std::uint64_t group) {
+        d.group = group;
+        return d;
+    };
+    Pose at;
+    at.position = {0, 0.5f, 0};
+    ColliderId box = s.world.createCollider(inGroup(ColliderDesc::box({1, 1, 1}), 7), at);
+    s.world.setRigidBody(box, {});
+    ColliderId ball = s.world.createCollider(inGroup(ColliderDesc::sphere(0.4f), 7), at);
+    RigidBodyDesc kinematic;
+    kinematic.isKinematic = true;
+    s.world.setRigidBody(ball, kinematic);
+    ColliderDesc zone = inGroup(ColliderDesc::sphere(2), 7);
+    zone.isTrigger = true;
+    ColliderId around = s.world.createCollider(zone, at);
+    for (int i = 0; i < 30; ++i) {
+        s.world.step();
+        for (const PhysicsEvent& e : s.drain()) {
+            auto part = [&](ColliderId id) { return id == box || id == ball || id == around; };
+            EXPECT_FALSE(part(e.a) && part(e.b)) << int(e.type) << ": " << e.a.index << " " << e.b.index;
+        }
+    }
+    EXPECT_NEAR(s.world.pose(box).position.x, 0, 1e-4f) << "not pushed out of its own sphere";
+    EXPECT_NEAR(s.world.pose(box).position.y, 0.5f, 0.01f);
+
+    CharacterControllerDesc mover;
+    mover.group = 9;
+    Pose wallAt;
+    wallAt.position = {10, 1, 2};
+    s.world.createCollider(inGroup(ColliderDesc::box({4, 2, 0.5f}), 9), wallAt);
+    wallAt.position = {10, 1, 4};
+    s.world.createCollider(ColliderDesc::box({4, 2, 0.5f}), wallAt);
+    CapsuleMover cc = s.world.createController(mover, {10, 1.1f, 0});
+    cc.move({0, 0, 5});
+    EXPECT_NEAR(cc.position().z, 4 - 0.25f - 0.5f - mover.skinWidth, 1e-3f)
+        << "stopped by the second wall only";
+}
+
 TEST(PhysicsWorld, SameInputsGiveTheSameResults) {
     std::vector<float> a = runScene();
     std::vector<float> b = runScene();

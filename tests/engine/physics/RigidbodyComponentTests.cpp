@@ -166,9 +166,28 @@ TEST(Rigidbody, WithSeveralCollidersTheFirstSolidOneIsSimulatedAndTheOthersRideA
     auto& probe = w.component<test::PhysicsProbe>("Crate");
     EXPECT_EQ(probe.count("enter Floor"), 1) << "its trigger sphere, carried along, met the floor";
     EXPECT_EQ(probe.count("collision Floor"), 1);
+    EXPECT_EQ(probe.count("enter Crate"), 0) << "a body's parts never meet";
     auto hit = physicsOf(w.world()).raycast({0, 10, 0}, {0, -1, 0});
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->point.y, 2, 0.02f) << "the sphere moved with the body";
+}
+
+TEST(Rigidbody, TwoSolidCollidersOfOneBodyRestTogether) {
+    TestWorld w;
+    w.load(std::string(R"({"objects": [)") + kFloor + R"(,
+        {"name": "Dumbbell", "position": [0, 0.5, 0], "components": [
+            {"type": "BoxCollider", "fields": {"size": [1, 1, 1]}},
+            {"type": "SphereCollider", "fields": {"radius": 0.6, "center": [0, 0, 0.5]}},
+            {"type": "Rigidbody"}, {"type": "PhysicsProbe"}]},
+        {"name": "Child", "position": [0, 0.5, 5], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}],
+         "children": [{"name": "Inside", "components": [{"type": "SphereCollider", "fields": {"radius": 0.3}}]}]}]})");
+    w.step(100);
+    const Vec3 p = w.object("Dumbbell").transform().position();
+    EXPECT_NEAR(p.x, 0, 1e-3f) << "its own sphere does not push it around";
+    EXPECT_NEAR(p.z, 0, 1e-3f);
+    EXPECT_NEAR(w.object("Child").transform().position().z, 5, 1e-3f) << "nor does a collider below it";
+    EXPECT_EQ(w.component<test::PhysicsProbe>("Dumbbell").events,
+              std::vector<std::string>{"collision Floor"});
 }
 
 TEST(Rigidbody, CollidersBelowABodyRideAlongAndReportItAsTheirs) {
