@@ -305,13 +305,7 @@ GameObject& World::instantiateImpl(const GameObject& original, const Vec3* posit
     if (position) root.transform().setPosition(*position);
     if (rotation) root.transform().setRotation(*rotation);
     // Undo the dormancy the clone was built under, then wake it like a new object.
-    std::vector<GameObject*> stack{&root};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        o->dormant_ = false;
-        for (Transform* t : o->transform_->children_) stack.push_back(&t->gameObject());
-    }
+    clearDormant(root);
     root.refreshActive(!parent || parent->gameObject().activeInHierarchy_);
     if (tracing()) trace({{"event", "create"}, {"object", root.name_}});
     wake(root);
@@ -564,39 +558,31 @@ void World::loadSceneNow(int buildIndex) {
         throw LevelDataError({path + ": " + e.what()});
     }
     const Json doc = LevelLoader::parseFile(file, path);
-    std::vector<GameObject*> staged = LevelLoader::stage(*this, doc, path);
-    unloadScene();
-    sceneIndex_ = buildIndex;
-    for (GameObject* o : staged) {
-        std::vector<GameObject*> stack{o};
-        while (!stack.empty()) {
-            GameObject* g = stack.back();
-            stack.pop_back();
-            g->dormant_ = false;
-            for (Transform* t : g->transform_->children_) stack.push_back(&t->gameObject());
-        }
-    }
-    if (tracing()) trace({{"event", "scene"}, {"index", buildIndex}, {"file", path}});
-    for (GameObject* o : staged) wake(*o);
-    for (auto& m : modules_) m->sceneLoaded(*this);
+    replaceScene(LevelLoader::stage(*this, doc, path), buildIndex, path);
 }
 
 void World::loadSceneJson(const std::string& json, const std::string& fileName, int buildIndex) {
     const Json doc = LevelLoader::parse(json, fileName);
-    std::vector<GameObject*> staged = LevelLoader::stage(*this, doc, fileName);
+    replaceScene(LevelLoader::stage(*this, doc, fileName), buildIndex, fileName);
+}
+
+void World::replaceScene(const std::vector<GameObject*>& staged, int buildIndex, const std::string& file) {
     unloadScene();
     sceneIndex_ = buildIndex;
-    for (GameObject* o : staged) {
-        std::vector<GameObject*> stack{o};
-        while (!stack.empty()) {
-            GameObject* g = stack.back();
-            stack.pop_back();
-            g->dormant_ = false;
-            for (Transform* t : g->transform_->children_) stack.push_back(&t->gameObject());
-        }
-    }
+    for (GameObject* o : staged) clearDormant(*o);
+    if (tracing()) trace({{"event", "scene"}, {"index", buildIndex}, {"file", file}});
     for (GameObject* o : staged) wake(*o);
     for (auto& m : modules_) m->sceneLoaded(*this);
+}
+
+void World::clearDormant(GameObject& root) {
+    std::vector<GameObject*> stack{&root};
+    while (!stack.empty()) {
+        GameObject* g = stack.back();
+        stack.pop_back();
+        g->dormant_ = false;
+        for (Transform* t : g->transform_->children_) stack.push_back(&t->gameObject());
+    }
 }
 
 // ---- hooks ----

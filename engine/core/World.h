@@ -210,6 +210,10 @@ private:
     void endOfFrame();
     void applySceneLoad(int index);
     void unloadScene();
+    /// Replaces the running scene with staged objects: unload, then make them live and wake them.
+    void replaceScene(const std::vector<GameObject*>& staged, int buildIndex, const std::string& file);
+    /// Clears the dormant flag of an object and everything below it (hooks not run yet).
+    void clearDormant(GameObject& root);
     void compact();
     void onActiveChanged(GameObject& o, bool nowActive);
     void removeObject(GameObject& o);
