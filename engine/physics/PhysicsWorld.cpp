@@ -408,6 +408,7 @@ void PhysicsWorld::Impl::detach(ColliderRecord& r) {
 
 void PhysicsWorld::Impl::extract(ColliderRecord& r) {
     if (!r.inWorld) return;
+    wakeBodiesAround(r);
     ++slots[r.id.index].epoch;
     tracker.removeCollider(r.id);
     detach(r);
@@ -437,7 +438,7 @@ void PhysicsWorld::Impl::rebuild(ColliderRecord& r) {
 namespace {
 
 /// Wakes sleeping dynamic bodies in a box: Bullet would leave them resting inside a static
-/// collider that was moved onto them.
+/// collider that was moved onto them, or floating where one was moved away or removed.
 struct WakeBodies : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -449,7 +450,16 @@ struct WakeBodies : btBroadphaseAabbCallback {
 
 }  // namespace
 
+void PhysicsWorld::Impl::wakeBodiesAround(const ColliderRecord& r) {
+    if (!r.inWorld || r.isTrigger() || !r.object) return;
+    btVector3 lo, hi;
+    r.shape->getAabb(r.object->getWorldTransform(), lo, hi);
+    WakeBodies wake;
+    broadphase.aabbTest(lo, hi, wake);
+}
+
 void PhysicsWorld::Impl::placeObject(ColliderRecord& r) {
+    if (r.kind != BodyKind::Dynamic) wakeBodiesAround(r);  // what rested on it where it was
     btTransform t = shapeTransform(r);
     r.object->setWorldTransform(t);
     if (btRigidBody* body = r.rigid(); body && r.kind == BodyKind::Dynamic) {
@@ -459,12 +469,7 @@ void PhysicsWorld::Impl::placeObject(ColliderRecord& r) {
     }
     if (r.inWorld) {
         world.updateSingleAabb(r.object.get());
-        if (r.kind == BodyKind::Static && !r.isTrigger()) {
-            btVector3 lo, hi;
-            r.shape->getAabb(t, lo, hi);
-            WakeBodies wake;
-            broadphase.aabbTest(lo, hi, wake);
-        }
+        if (r.kind != BodyKind::Dynamic) wakeBodiesAround(r);
     }
     touch(r);
 }

@@ -155,6 +155,9 @@ struct PhysicsWorld::Impl : ContactTracker::Colliders {
     void rebuild(ColliderRecord& r);
     btTransform shapeTransform(const ColliderRecord& r) const;
     void placeObject(ColliderRecord& r);
+    /// Wakes sleeping dynamic bodies touching a solid collider's bounds where it is now: they
+    /// would rest on (or inside) it when it moves or goes away.
+    void wakeBodiesAround(const ColliderRecord& r);
     void touch(ColliderRecord& r) { r.stamp = ++stamp; }
     void refreshMovers();
 

@@ -104,6 +104,25 @@ TEST(Rigidbody, SettingTheTransformTeleportsTheBody) {
     EXPECT_NEAR(t.position().y, 0.5f, 0.01f);
 }
 
+TEST(Rigidbody, ABodyAtRestFallsWhenWhatHoldsItGoes) {
+    for (const char* way : {"switchOff", "remove", "disable", "moveAway"}) {
+        TestWorld w;
+        w.load(std::string(R"({"objects": [)") + kFloor + R"(,
+            {"name": "Shelf", "position": [0, 2.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [4, 1, 4]}}]},
+            {"name": "Crate", "position": [0, 3.5, 0], "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"}]}]})");
+        w.step(300);  // long enough to fall asleep
+        Transform& crate = w.object("Crate").transform();
+        ASSERT_NEAR(crate.position().y, 3.5f, 0.01f) << way;
+        const std::string how = way;
+        if (how == "switchOff") w.object("Shelf").setActive(false);
+        if (how == "remove") w->destroy(w.object("Shelf"));
+        if (how == "disable") w.object("Shelf").getComponent<Collider>()->setEnabled(false);
+        if (how == "moveAway") w.object("Shelf").transform().setPosition({10, 2.5f, 0});
+        w.step(150);
+        EXPECT_NEAR(crate.position().y, 0.5f, 0.01f) << way;
+    }
+}
+
 TEST(Rigidbody, KinematicBodiesFollowTheirTransformAndPushOthers) {
     TestWorld w;
     w.load(std::string(R"({"objects": [)") + kFloor + R"(,
