@@ -558,19 +558,20 @@ void World::loadSceneNow(int buildIndex) {
         throw LevelDataError({path + ": " + e.what()});
     }
     const Json doc = LevelLoader::parseFile(file, path);
-    replaceScene(LevelLoader::stage(*this, doc, path), buildIndex, path);
+    replaceScene(LevelLoader::stage(*this, doc, path), buildIndex, path, true);
 }
 
 void World::loadSceneJson(const std::string& json, const std::string& fileName, int buildIndex) {
     const Json doc = LevelLoader::parse(json, fileName);
-    replaceScene(LevelLoader::stage(*this, doc, fileName), buildIndex, fileName);
+    replaceScene(LevelLoader::stage(*this, doc, fileName), buildIndex, fileName, false);
 }
 
-void World::replaceScene(const std::vector<GameObject*>& staged, int buildIndex, const std::string& file) {
+void World::replaceScene(const std::vector<GameObject*>& staged, int buildIndex, const std::string& file,
+                         bool fromBuildList) {
     unloadScene();
     sceneIndex_ = buildIndex;
     for (GameObject* o : staged) clearDormant(*o);
-    if (tracing()) trace({{"event", "scene"}, {"index", buildIndex}, {"file", file}});
+    if (fromBuildList && tracing()) trace({{"event", "scene"}, {"index", buildIndex}, {"file", file}});
     for (GameObject* o : staged) wake(*o);
     for (auto& m : modules_) m->sceneLoaded(*this);
 }

@@ -211,7 +211,9 @@ private:
     void applySceneLoad(int index);
     void unloadScene();
     /// Replaces the running scene with staged objects: unload, then make them live and wake them.
-    void replaceScene(const std::vector<GameObject*>& staged, int buildIndex, const std::string& file);
+    /// Loads from the build list are traced; scenes given as text (tests, tools) are not.
+    void replaceScene(const std::vector<GameObject*>& staged, int buildIndex, const std::string& file,
+                      bool fromBuildList);
     /// Clears the dormant flag of an object and everything below it (hooks not run yet).
     void clearDormant(GameObject& root);
     void compact();

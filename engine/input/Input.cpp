@@ -126,13 +126,19 @@ void Input::beginFrame(float dt) {
             released |= s.released;
             continuous |= s.continuous;
         };
-        for (KeyCode k : kButtons[b].keys) add(keyFrame_[static_cast<std::size_t>(k)]);
+        for (KeyCode k : kButtons[b].keys) {
+            // A left button that acts as a finger is a touch, not also a fire button.
+            if (mouseAsTouch_ && k == KeyCode::Mouse0) continue;
+            add(keyFrame_[static_cast<std::size_t>(k)]);
+        }
         add(buttonScripted_[b]);
         buttonFrame_[b] = {held, pressed && !continuous, released && !continuous, continuous};
     }
 
     mousePosition_ = rawMousePosition_;
-    mouseDelta_ = pendingMouseDelta_;
+    // Dragging with the left button as a finger moves the finger, not the mouse-look axes.
+    const bool mouseIsFinger = mouseAsTouch_ && (mouseTouchId_ >= 0 || keyFrame_[static_cast<std::size_t>(KeyCode::Mouse0)].released);
+    mouseDelta_ = mouseIsFinger ? Vec2{0, 0} : pendingMouseDelta_;
     scrollDelta_ = pendingScroll_;
     pendingMouseDelta_ = pendingScroll_ = Vec2{0, 0};
 

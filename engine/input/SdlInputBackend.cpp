@@ -287,7 +287,9 @@ void SdlInputBackend::handleEvent(const SDL_Event& e) {
 
 void SdlInputBackend::applyCursor() {
     if (!window_) return;
-    const CursorLockMode lock = input_.cursorLockState();
+    // With the mouse standing in for a finger, a locked cursor could not reach the on-screen
+    // controls: the lock is kept as state but not applied to the window.
+    const CursorLockMode lock = input_.mouseAsTouch() ? CursorLockMode::None : input_.cursorLockState();
     const bool visible = input_.cursorVisible() && lock != CursorLockMode::Locked;
     if (cursorApplied_ && lock == appliedLock_ && visible == appliedVisible_) return;
     SDL_SetRelativeMouseMode(lock == CursorLockMode::Locked ? SDL_TRUE : SDL_FALSE);

@@ -88,7 +88,7 @@ TEST(SdlInputBackend, LeftMouseButtonActsAsATouch) {
     r.send(mouseButton(true, SDL_BUTTON_LEFT, 100, 50));
     r.frame();
     EXPECT_TRUE(r.input.getMouseButtonDown(0));
-    EXPECT_TRUE(r.input.getButtonDown("Fire1"));
+    EXPECT_FALSE(r.input.getButtonDown("Fire1")) << "a finger is not also a fire button";
     EXPECT_EQ(r.input.mousePosition(), Vec2(100, 550));
     EXPECT_EQ(r.input.mousePositionTopLeft(), Vec2(100, 50));
     ASSERT_EQ(r.input.touchCount(), 1);
@@ -102,8 +102,8 @@ TEST(SdlInputBackend, LeftMouseButtonActsAsATouch) {
     ASSERT_EQ(r.input.touchCount(), 1);
     EXPECT_EQ(r.input.getTouch(0).phase, TouchPhase::Moved);
     EXPECT_EQ(r.input.getTouch(0).deltaPosition, Vec2(30, -10));
-    EXPECT_FLOAT_EQ(r.input.getAxis("Mouse X"), 3.0f);
-    EXPECT_FLOAT_EQ(r.input.getAxis("Mouse Y"), -1.0f);
+    EXPECT_FLOAT_EQ(r.input.getAxis("Mouse X"), 0.0f) << "dragging a finger does not turn mouse-look";
+    EXPECT_FLOAT_EQ(r.input.getAxis("Mouse Y"), 0.0f);
 
     r.frame();
     EXPECT_EQ(r.input.getTouch(0).phase, TouchPhase::Stationary);
@@ -122,6 +122,8 @@ TEST(SdlInputBackend, LeftMouseButtonActsAsATouch) {
     r.send(mouseButton(true, SDL_BUTTON_MIDDLE, 200, 200));
     r.frame();
     EXPECT_EQ(r.input.touchCount(), 0);
+    EXPECT_FLOAT_EQ(r.input.getAxis("Mouse X"), 7.0f) << "without the button the mouse still looks around";
+    EXPECT_TRUE(r.input.getButtonDown("Fire2"));
     EXPECT_TRUE(r.input.getMouseButtonDown(1));
     EXPECT_TRUE(r.input.getMouseButtonDown(2));
     EXPECT_TRUE(r.input.getButtonDown("Fire2"));
