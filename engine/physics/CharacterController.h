@@ -4,7 +4,8 @@
 // to slopeLimit and keeping skinWidth of space around itself. Rigid bodies, triggers and
 // queries see it as a collider (triggers never block it). Its capsule centre is the object's
 // position + center (world axes); setting the object's transform teleports it. The object's
-// lossy scale scales height, radius and center; its rotation does not turn the capsule.
+// lossy scale scales height, radius and center; its rotation does not turn the capsule. Other
+// colliders on its object belong to it: its moves pass through them and they never meet it.
 
 #include "engine/core/Math.h"
 #include "engine/physics/CapsuleMover.h"

@@ -6,7 +6,8 @@
 // step (and at once for the calls below).
 //
 // With several colliders on the object, the first solid one (else the first trigger) is the
-// simulated body and the others are carried along with the object. A Rigidbody whose object
+// simulated body and the others are carried along with the object, as are colliders on objects
+// below it; the body's colliders never touch or trigger one another. A Rigidbody whose object
 // has no collider still falls and drifts (gravity, forces, drag) but touches nothing.
 
 #include "engine/core/Component.h"
