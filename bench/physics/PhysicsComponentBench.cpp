@@ -23,7 +23,6 @@ namespace {
 WorldOptions benchOptions() {
     WorldOptions o;
     o.headless = true;
-    o.dataDir = "/tmp/wayfarer-physics-bench";
     return o;
 }
 
