@@ -422,7 +422,7 @@ void World::onActiveChanged(GameObject& o, bool nowActive) {
 
 // ---- frame ----
 
-void World::runList(std::vector<Component*>& list, unsigned, const char* hook, void (Component::*fn)()) {
+void World::runList(std::vector<Component*>& list, const char* hook, void (Component::*fn)()) {
     // Components added during the pass are appended; they run from the next pass.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
@@ -459,18 +459,18 @@ void World::step(float dt) {
         time_.inFixedStep = true;
         time_.fixedTime += Time::kFixedDeltaTime;
         time_.deltaTime = Time::kFixedDeltaTime;
-        runList(fixedList_, kHookFixedUpdate, "fixedUpdate", &Component::fixedUpdate);
+        runList(fixedList_, "fixedUpdate", &Component::fixedUpdate);
         for (auto& m : modules_) m->physicsStep(*this);
         resumeRoutines(true);
         time_.deltaTime = frameDelta;
         time_.inFixedStep = false;
     }
 
-    runList(updateList_, kHookUpdate, "update", &Component::update);
+    runList(updateList_, "update", &Component::update);
     resumeRoutines(false);
     runInvocations();
     for (auto& m : modules_) m->afterUpdate(*this);
-    runList(lateList_, kHookLateUpdate, "lateUpdate", &Component::lateUpdate);
+    runList(lateList_, "lateUpdate", &Component::lateUpdate);
     for (auto& m : modules_) m->afterLateUpdate(*this);
     for (auto& m : modules_) m->gui(*this);
     for (auto& m : modules_) m->render(*this);
@@ -478,7 +478,7 @@ void World::step(float dt) {
     for (auto& m : modules_) m->endFrame(*this);
 }
 
-void World::runGuiPass() { runList(guiList_, kHookGui, "onGUI", &Component::onGUI); }
+void World::runGuiPass() { runList(guiList_, "onGUI", &Component::onGUI); }
 
 void World::endOfFrame() {
     // Removals asked for during the frame (or now due), in the order asked.

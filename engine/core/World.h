@@ -203,7 +203,7 @@ private:
     void ensureStarted(Component& c);
     bool live(const Component& c) const;
     void runStarts();
-    void runList(std::vector<Component*>& list, unsigned bit, const char* hook, void (Component::*fn)());
+    void runList(std::vector<Component*>& list, const char* hook, void (Component::*fn)());
     void resumeRoutines(bool physicsTick);
     void resumeEntry(RoutineEntry& e);
     void runInvocations();
