@@ -5,6 +5,10 @@
 
 #include "tests/support/TestWorld.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,5 +77,13 @@ private:
 
 /// A scene file body holding the given objects.
 std::string scene(const std::string& objectsJson);
+
+/// Component-wise comparison of two vectors within eps, printing both on failure.
+inline ::testing::AssertionResult near(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+    if (std::abs(a.x - b.x) <= eps && std::abs(a.y - b.y) <= eps && std::abs(a.z - b.z) <= eps)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
+}
 
 }  // namespace wf::test

@@ -11,13 +11,6 @@
 namespace wf::test {
 namespace {
 
-::testing::AssertionResult near(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    if (std::abs(a.x - b.x) <= eps && std::abs(a.y - b.y) <= eps && std::abs(a.z - b.z) <= eps)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
-                                         << ", " << b.y << ", " << b.z << ")";
-}
-
 TEST(MathHelpers, Scalars) {
     struct Case {
         const char* what;
