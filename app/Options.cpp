@@ -38,7 +38,8 @@ void printUsage(std::ostream& out) {
            "  --seed N               random seed (default 1)\n"
            "  --data-dir DIR         folder of the stored settings (default: the user's data folder)\n"
            "  --screenshot T1,T2,... write screenshots at these game times (seconds), offscreen\n"
-           "  --out DIR              folder for screenshots, named DIR/shot-0001.50.png (default screenshots)\n"
+           "  --out DIR              folder for screenshots, named DIR/shot-0001.50.png (default "
+           "screenshots)\n"
            "  --font FILE            TrueType font for UI text (default: DejaVu Sans of the system)\n"
            "  --size WxH             screen size in pixels (default 1280x720)\n"
            "  --no-mouse-touch       do not treat the left mouse button as a touch\n"
@@ -89,9 +90,12 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 error = "option " + a + " needs a whole number of 0 or more, got '" + v + "'";
                 return {};
             }
-            if (a == "--scene") o.scene = static_cast<int>(n);
-            else if (a == "--frames") o.frames = n;
-            else o.seed = static_cast<std::uint64_t>(n);
+            if (a == "--scene")
+                o.scene = static_cast<int>(n);
+            else if (a == "--frames")
+                o.frames = n;
+            else
+                o.seed = static_cast<std::uint64_t>(n);
         } else if (a == "--dt") {
             if (!value(v)) return {};
             double d = 0;
@@ -104,8 +108,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return {};
             const auto x = v.find('x');
             long w = 0, h = 0;
-            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w < 16 || h < 16 ||
-                w > 8192 || h > 8192) {
+            if (x == std::string::npos || !toInt(v.substr(0, x), w) || !toInt(v.substr(x + 1), h) || w < 16 ||
+                h < 16 || w > 8192 || h > 8192) {
                 error = "option --size needs WIDTHxHEIGHT in pixels (16…8192), got '" + v + "'";
                 return {};
             }
@@ -117,7 +121,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             w.text = v;
             const auto a1 = v.find('/');
             const auto a2 = a1 == std::string::npos ? a1 : v.find('/', a1 + 1);
-            if (a1 == std::string::npos || a2 == std::string::npos || a1 == 0 || a2 == a1 + 1 || a2 + 1 >= v.size()) {
+            if (a1 == std::string::npos || a2 == std::string::npos || a1 == 0 || a2 == a1 + 1 ||
+                a2 + 1 >= v.size()) {
                 error = "option --watch needs Object/Component/field, got '" + v + "'";
                 return {};
             }
@@ -135,7 +140,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             while (std::getline(ss, part, ',')) {
                 double t = 0;
                 if (!toDouble(part, t) || t < 0) {
-                    error = "option --screenshot needs times in seconds (0 or more) separated by commas, got '" + v + "'";
+                    error =
+                        "option --screenshot needs times in seconds (0 or more) separated by commas, got '" +
+                        v + "'";
                     return {};
                 }
                 o.screenshots.push_back(t);

@@ -19,19 +19,19 @@ struct Watch {
 struct Options {
     std::string game = "content/game.json";
     bool headless = false;
-    std::optional<int> scene;      ///< build index to start with; default 0
-    std::optional<long> frames;    ///< frames to run; default: headless 600, windowed until closed
-    float dt = 1.0f / 60.0f;       ///< fixed frame time of headless runs, seconds
-    std::string input;             ///< scripted input timeline (JSON)
-    std::string trace;             ///< trace output (JSON lines)
+    std::optional<int> scene;    ///< build index to start with; default 0
+    std::optional<long> frames;  ///< frames to run; default: headless 600, windowed until closed
+    float dt = 1.0f / 60.0f;     ///< fixed frame time of headless runs, seconds
+    std::string input;           ///< scripted input timeline (JSON)
+    std::string trace;           ///< trace output (JSON lines)
     std::vector<Watch> watches;
     std::uint64_t seed = 1;
-    std::string dataDir;           ///< stored settings folder; empty: the user's data folder
-    bool components = false;       ///< print the component registry and exit
-    std::string check;             ///< validate this game file and exit
+    std::string dataDir;              ///< stored settings folder; empty: the user's data folder
+    bool components = false;          ///< print the component registry and exit
+    std::string check;                ///< validate this game file and exit
     std::vector<double> screenshots;  ///< times (seconds of game time) to write screenshots at
     std::string out = "screenshots";  ///< folder for screenshots
-    std::string font;              ///< TrueType font for UI text; empty: DejaVu Sans of the system
+    std::string font;                 ///< TrueType font for UI text; empty: DejaVu Sans of the system
     int width = 1280;
     int height = 720;
     bool mouseAsTouch = true;

@@ -20,13 +20,7 @@ void Exit::onGUI() {
 }
 
 namespace {
-const Registration<Exit> kExit("Exit", [](auto& t) {
-    t.field("Show", &Exit::Show);
-    t.field("texture", &Exit::texture);
-    t.field("x", &Exit::x);
-    t.field("y", &Exit::y);
-    t.field("style", &Exit::style);
-});
+const Registration<Exit> kExit("Exit", [](auto& t) { WF_FIELDS(t, Show, texture, x, y, style); });
 }  // namespace
 
 }  // namespace wf

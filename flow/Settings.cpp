@@ -35,13 +35,8 @@ void Settings::PlaySound() {
 
 namespace {
 const Registration<Settings> kSettings("Settings", [](auto& t) {
-    t.field("ASSound", &Settings::ASSound);
-    t.field("NewGameLevelNumber", &Settings::NewGameLevelNumber);
-    t.op("StartGame", &Settings::StartGame);
-    t.op("ContinueGame", &Settings::ContinueGame);
-    t.op("QuitGame", &Settings::QuitGame);
-    t.op("NextWindow", &Settings::NextWindow);
-    t.op("PlaySound", &Settings::PlaySound);
+    WF_FIELDS(t, ASSound, NewGameLevelNumber);
+    WF_OPS(t, StartGame, ContinueGame, QuitGame, NextWindow, PlaySound);
 });
 }  // namespace
 

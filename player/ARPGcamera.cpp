@@ -78,21 +78,11 @@ float ARPGcamera::ClampAngle(float angle, float min, float max) {
 
 namespace {
 const Registration<ARPGcamera> kARPGcamera("ARPGcamera", [](auto& t) {
-    t.field("target", &ARPGcamera::target);
-    t.field("targetHeight", &ARPGcamera::targetHeight);
-    t.field("distance", &ARPGcamera::distance);
-    t.field("maxDistance", &ARPGcamera::maxDistance);
-    t.field("minDistance", &ARPGcamera::minDistance);
-    t.field("xSpeed", &ARPGcamera::xSpeed);
-    t.field("ySpeed", &ARPGcamera::ySpeed);
-    t.field("yMinLimit", &ARPGcamera::yMinLimit);
-    t.field("yMaxLimit", &ARPGcamera::yMaxLimit);
-    t.field("zoomRate", &ARPGcamera::zoomRate);
-    t.state("x", &ARPGcamera::x);
-    t.state("y", &ARPGcamera::y);
-    t.state("aim", &ARPGcamera::aim);
-    t.field("aimAngle", &ARPGcamera::aimAngle);
-    t.state("lockOn", &ARPGcamera::lockOn);
+    WF_FIELDS(t, target, targetHeight, distance, maxDistance, minDistance, xSpeed, ySpeed, yMinLimit,
+              yMaxLimit, zoomRate);
+    WF_STATE(t, x, y, aim);
+    WF_FIELDS(t, aimAngle);
+    WF_STATE(t, lockOn);
 });
 }  // namespace
 

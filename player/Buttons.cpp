@@ -25,14 +25,9 @@ void Buttons::ExitButton() {
 namespace {
 
 const Registration<Buttons> kButtons("Buttons", [](auto& t) {
-    using C = Buttons;
-    t.field("motor", &C::motor);
-    t.field("player", &C::player);
-    t.field("JumpAudio", &C::JumpAudio);
-    t.state("jump", &C::jump);
-    t.state("timeoutjump", &C::timeoutjump);
-    t.op("JumpButton", &C::JumpButton);
-    t.op("ExitButton", &C::ExitButton);
+    WF_FIELDS(t, motor, player, JumpAudio);
+    WF_STATE(t, jump, timeoutjump);
+    WF_OPS(t, JumpButton, ExitButton);
 });
 
 }  // namespace

@@ -164,58 +164,24 @@ void CameraRelativeControlMy::PlaySound() {
 namespace {
 
 const Registration<CameraRelativeControlMy> kCameraRelativeControlMy("CameraRelativeControlMy", [](auto& t) {
-    using C = CameraRelativeControlMy;
-    t.field("Joystick", &C::Joystick);
-    t.state("JoystickPosY", &C::JoystickPosY);
-    t.state("JoystickPosX", &C::JoystickPosX);
-    t.field("cameraPivot", &C::cameraPivot);
-    t.field("rotationSpeed", &C::rotationSpeed);
-    t.field("startRotation", &C::startRotation);
-    t.field("player", &C::player);
-    t.field("attackSTR", &C::attackSTR);
-    t.field("attackPrefab", &C::attackPrefab);
-    t.field("attackPoint", &C::attackPoint);
-    t.field("Luchnik", &C::Luchnik);
-    t.field("Arrows", &C::Arrows);
-    t.field("ArrowsIndificator", &C::ArrowsIndificator);
-    t.field("NotArrowsText", &C::NotArrowsText);
-    t.field("DurationArrowsText", &C::DurationArrowsText);
-    t.field("attackAudioClip", &C::attackAudioClip);
-    t.field("attackSpeed", &C::attackSpeed);
-    t.field("ShootDelay", &C::ShootDelay);
-    t.state("isCasting", &C::isCasting);
-    t.state("meleefwd", &C::meleefwd);
-    t.state("conCombo", &C::conCombo);
-    t.state("nextFire", &C::nextFire);
-    t.state("c", &C::c);
-    t.field("AfterJumpTimeout", &C::AfterJumpTimeout);
-    t.state("grounded", &C::grounded);
-    t.field("distToGround", &C::distToGround);
-    t.field("freez", &C::freez);
-    t.state("freez2", &C::freez2);
-    t.state("tiiimer", &C::tiiimer);
-    t.field("AudioStartFootstepsForwardTimeout", &C::AudioStartFootstepsForwardTimeout);
-    t.field("AudioFootstepsForwardTimeout", &C::AudioFootstepsForwardTimeout);
-    t.field("AudioStartFootstepsBackTimeout", &C::AudioStartFootstepsBackTimeout);
-    t.field("AudioFootstepsBackTimeout", &C::AudioFootstepsBackTimeout);
-    t.field("Surfaces", &C::Surfaces);
-    t.state("_audioTimeout", &C::_audioTimeout);
-    t.state("CurrentMaterial", &C::CurrentMaterial);
-    t.state("AudioStartBool", &C::AudioStartBool);
-    t.state("AudioStartBoolBack", &C::AudioStartBoolBack);
-    t.state("Forward", &C::Forward);
-    t.state("Back", &C::Back);
-    t.state("swim", &C::swim);
-    t.field("waterMaterial", &C::waterMaterial);
-    t.field("button1", &C::button1);
-    t.field("button2", &C::button2);
-    t.state("motor", &C::motor);
-    t.state("jumptimeout", &C::jumptimeout);
-    t.field("animator", &C::animator);
-    t.state("LocoLerp", &C::LocoLerp);
-    t.op("SetYJoystickVale", &C::SetYJoystickVale);
-    t.op("SetXJoystickVale", &C::SetXJoystickVale);
-    t.op("OnEndGame", &C::OnEndGame);
+    WF_FIELDS(t, Joystick);
+    WF_STATE(t, JoystickPosY, JoystickPosX);
+    WF_FIELDS(t, cameraPivot, rotationSpeed, startRotation, player, attackSTR, attackPrefab, attackPoint,
+              Luchnik, Arrows, ArrowsIndificator, NotArrowsText, DurationArrowsText, attackAudioClip,
+              attackSpeed, ShootDelay);
+    WF_STATE(t, isCasting, meleefwd, conCombo, nextFire, c);
+    WF_FIELDS(t, AfterJumpTimeout);
+    WF_STATE(t, grounded);
+    WF_FIELDS(t, distToGround, freez);
+    WF_STATE(t, freez2, tiiimer);
+    WF_FIELDS(t, AudioStartFootstepsForwardTimeout, AudioFootstepsForwardTimeout,
+              AudioStartFootstepsBackTimeout, AudioFootstepsBackTimeout, Surfaces);
+    WF_STATE(t, _audioTimeout, CurrentMaterial, AudioStartBool, AudioStartBoolBack, Forward, Back, swim);
+    WF_FIELDS(t, waterMaterial, button1, button2);
+    WF_STATE(t, motor, jumptimeout);
+    WF_FIELDS(t, animator);
+    WF_STATE(t, LocoLerp);
+    WF_OPS(t, SetYJoystickVale, SetXJoystickVale, OnEndGame);
 });
 
 }  // namespace

@@ -393,79 +393,33 @@ const EnumRegistration<MovementTransferOnJump> kTransfer(
     "MovementTransferOnJump", {{"None", 0}, {"InitTransfer", 1}, {"PermaTransfer", 2}, {"PermaLocked", 3}});
 
 const RecordRegistration<CharacterMotorMovement> kMovement("CharacterMotorMovement", [](auto& t) {
-    using M = CharacterMotorMovement;
-    t.field("maxForwardSpeed", &M::maxForwardSpeed);
-    t.field("maxSidewaysSpeed", &M::maxSidewaysSpeed);
-    t.field("maxBackwardsSpeed", &M::maxBackwardsSpeed);
-    t.field("slopeSpeedMultiplier", &M::slopeSpeedMultiplier);
-    t.field("maxGroundAcceleration", &M::maxGroundAcceleration);
-    t.field("maxAirAcceleration", &M::maxAirAcceleration);
-    t.field("gravity", &M::gravity);
-    t.field("maxFallSpeed", &M::maxFallSpeed);
-    t.state("collisionFlags", &M::collisionFlags);
-    t.state("velocity", &M::velocity);
-    t.state("frameVelocity", &M::frameVelocity);
-    t.state("hitPoint", &M::hitPoint);
-    t.state("lastHitPoint", &M::lastHitPoint);
+    WF_FIELDS(t, maxForwardSpeed, maxSidewaysSpeed, maxBackwardsSpeed, slopeSpeedMultiplier,
+              maxGroundAcceleration, maxAirAcceleration, gravity, maxFallSpeed);
+    WF_STATE(t, collisionFlags, velocity, frameVelocity, hitPoint, lastHitPoint);
 });
 
 const RecordRegistration<CharacterMotorJumping> kJumping("CharacterMotorJumping", [](auto& t) {
-    using J = CharacterMotorJumping;
-    t.field("enabled", &J::enabled);
-    t.field("baseHeight", &J::baseHeight);
-    t.field("extraHeight", &J::extraHeight);
-    t.field("perpAmount", &J::perpAmount);
-    t.field("steepPerpAmount", &J::steepPerpAmount);
-    t.state("jumping", &J::jumping);
-    t.state("holdingJumpButton", &J::holdingJumpButton);
-    t.state("lastStartTime", &J::lastStartTime);
-    t.state("lastButtonDownTime", &J::lastButtonDownTime);
-    t.state("jumpDir", &J::jumpDir);
+    WF_FIELDS(t, enabled, baseHeight, extraHeight, perpAmount, steepPerpAmount);
+    WF_STATE(t, jumping, holdingJumpButton, lastStartTime, lastButtonDownTime, jumpDir);
 });
 
 const RecordRegistration<CharacterMotorMovingPlatform> kMovingPlatform(
     "CharacterMotorMovingPlatform", [](auto& t) {
-        using P = CharacterMotorMovingPlatform;
-        t.field("enabled", &P::enabled);
-        t.field("movementTransfer", &P::movementTransfer);
-        t.state("hitPlatform", &P::hitPlatform);
-        t.state("activePlatform", &P::activePlatform);
-        t.state("activeLocalPoint", &P::activeLocalPoint);
-        t.state("activeGlobalPoint", &P::activeGlobalPoint);
-        t.state("activeLocalRotation", &P::activeLocalRotation);
-        t.state("activeGlobalRotation", &P::activeGlobalRotation);
-        t.state("lastMatrix", &P::lastMatrix);
-        t.state("platformVelocity", &P::platformVelocity);
-        t.state("newPlatform", &P::newPlatform);
+        WF_FIELDS(t, enabled, movementTransfer);
+        WF_STATE(t, hitPlatform, activePlatform, activeLocalPoint, activeGlobalPoint, activeLocalRotation,
+                 activeGlobalRotation, lastMatrix, platformVelocity, newPlatform);
     });
 
 const RecordRegistration<CharacterMotorSliding> kSliding("CharacterMotorSliding", [](auto& t) {
-    using S = CharacterMotorSliding;
-    t.field("enabled", &S::enabled);
-    t.field("slidingSpeed", &S::slidingSpeed);
-    t.field("sidewaysControl", &S::sidewaysControl);
-    t.field("speedControl", &S::speedControl);
+    WF_FIELDS(t, enabled, slidingSpeed, sidewaysControl, speedControl);
 });
 
 const Registration<CharacterMotor> kCharacterMotor("CharacterMotor", [](auto& t) {
-    using C = CharacterMotor;
-    t.field("canControl", &C::canControl);
-    t.field("useFixedUpdate", &C::useFixedUpdate);
-    t.state("inputMoveDirection", &C::inputMoveDirection);
-    t.state("inputJump", &C::inputJump);
-    t.field("movement", &C::movement);
-    t.field("jumping", &C::jumping);
-    t.field("movingPlatform", &C::movingPlatform);
-    t.field("sliding", &C::sliding);
-    t.state("grounded", &C::grounded);
-    t.state("groundNormal", &C::groundNormal);
-    t.state("lastGroundNormal", &C::lastGroundNormal);
-    t.state("tr", &C::tr);
-    t.state("controller", &C::controller);
-    t.op("SetNewMoveSpeed", &C::SetNewMoveSpeed);
-    t.op("SetNewHeight", &C::SetNewHeight);
-    t.op("SetControllable", &C::SetControllable);
-    t.op("SetVelocity", &C::SetVelocity);
+    WF_FIELDS(t, canControl, useFixedUpdate);
+    WF_STATE(t, inputMoveDirection, inputJump);
+    WF_FIELDS(t, movement, jumping, movingPlatform, sliding);
+    WF_STATE(t, grounded, groundNormal, lastGroundNormal, tr, controller);
+    WF_OPS(t, SetNewMoveSpeed, SetNewHeight, SetControllable, SetVelocity);
 });
 
 }  // namespace

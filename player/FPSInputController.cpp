@@ -29,12 +29,10 @@ void FPSInputController::update() {
 namespace {
 
 const Registration<FPSInputController> kFPSInputController("FPSInputController", [](auto& t) {
-    using C = FPSInputController;
-    t.state("motor", &C::motor);
-    t.field("grounded", &C::grounded);
-    t.field("InWater", &C::InWater);
-    t.state("JoystickPosY", &C::JoystickPosY);
-    t.op("SetYJoystickVale", &C::SetYJoystickVale);
+    WF_STATE(t, motor);
+    WF_FIELDS(t, grounded, InWater);
+    WF_STATE(t, JoystickPosY);
+    WF_OPS(t, SetYJoystickVale);
 });
 
 }  // namespace

@@ -11,9 +11,7 @@ void JumpButton::onGUI() {
 }
 
 namespace {
-const Registration<JumpButton> kJumpButton("JumpButton", [](auto& t) {
-    t.field("testoviiclick", &JumpButton::testoviiclick);
-});
+const Registration<JumpButton> kJumpButton("JumpButton", [](auto& t) { WF_FIELDS(t, testoviiclick); });
 }  // namespace
 
 }  // namespace wf

@@ -51,17 +51,8 @@ namespace {
 const EnumRegistration<RotationAxes> kRotationAxes("RotationAxes",
                                                    {{"MouseXAndY", 0}, {"MouseX", 1}, {"MouseY", 2}});
 const Registration<MouseLook> kMouseLook("MouseLook", [](auto& t) {
-    t.field("axes", &MouseLook::axes);
-    t.field("sensitivityX", &MouseLook::sensitivityX);
-    t.field("sensitivityY", &MouseLook::sensitivityY);
-    t.field("minimumX", &MouseLook::minimumX);
-    t.field("maximumX", &MouseLook::maximumX);
-    t.field("minimumY", &MouseLook::minimumY);
-    t.field("maximumY", &MouseLook::maximumY);
-    t.field("moveSensitivity", &MouseLook::moveSensitivity);
-    t.state("rotationX", &MouseLook::rotationX);
-    t.state("rotationY", &MouseLook::rotationY);
-    t.state("originalRotation", &MouseLook::originalRotation);
+    WF_FIELDS(t, axes, sensitivityX, sensitivityY, minimumX, maximumX, minimumY, maximumY, moveSensitivity);
+    WF_STATE(t, rotationX, rotationY, originalRotation);
 });
 }  // namespace
 

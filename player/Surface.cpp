@@ -27,9 +27,8 @@ void playFootstep(std::vector<Surface>& surfaces, const PhysicMaterial& ground, 
 namespace {
 
 const RecordRegistration<Surface> kSurface("Surface", [](auto& t) {
-    t.field("Material", &Surface::Material);
-    t.field("Sounds", &Surface::Sounds);
-    t.state("soundNumber", &Surface::soundNumber);
+    WF_FIELDS(t, Material, Sounds);
+    WF_STATE(t, soundNumber);
 });
 
 }  // namespace

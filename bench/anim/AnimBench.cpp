@@ -53,9 +53,14 @@ void BM_AnimationCrossFade(benchmark::State& st) {
             for (Animation* an : anims) an->crossFade(frame % 20 < 10 ? "B" : "A", 0.5f);
         w.step(0.02f);
     }
-    st.counters["bones/s"] = benchmark::Counter(double(characters) * bones * st.iterations(), benchmark::Counter::kIsRate);
+    st.counters["bones/s"] =
+        benchmark::Counter(double(characters) * bones * st.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_AnimationCrossFade)->Args({1, 20})->Args({50, 20})->Args({200, 20})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimationCrossFade)
+    ->Args({1, 20})
+    ->Args({50, 20})
+    ->Args({200, 20})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_AnimatorTransitions(benchmark::State& st) {
     const int characters = static_cast<int>(st.range(0)), bones = 20;

@@ -353,9 +353,7 @@ const EnumRegistration<PlayMode> kPlayMode("PlayMode", {{"StopSameLayer", 0}, {"
 const EnumRegistration<QueueMode> kQueueMode("QueueMode", {{"CompleteOthers", 0}, {"PlayNow", 2}});
 
 const Registration<Animation> kAnimation("Animation", [](auto& t) {
-    t.field("clip", &Animation::clip);
-    t.field("clips", &Animation::clips);
-    t.field("playAutomatically", &Animation::playAutomatically);
+    WF_FIELDS(t, clip, clips, playAutomatically);
     t.op("Play", static_cast<bool (Animation::*)(const std::string&)>(&Animation::play));
     t.op("CrossFade", static_cast<void (Animation::*)(const std::string&)>(&Animation::crossFade));
     t.op("Stop", static_cast<void (Animation::*)()>(&Animation::stop));

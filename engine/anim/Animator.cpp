@@ -266,8 +266,7 @@ void Animator::awake() {
 namespace {
 
 const Registration<Animator> kAnimator("Animator", [](auto& t) {
-    t.field("controller", &Animator::controller);
-    t.field("speed", &Animator::speed);
+    WF_FIELDS(t, controller, speed);
     t.op("SetTrigger", &Animator::setTrigger);
     t.op("ResetTrigger", &Animator::resetTrigger);
     t.op("Play", static_cast<void (Animator::*)(const std::string&)>(&Animator::play));

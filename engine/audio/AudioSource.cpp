@@ -135,15 +135,8 @@ void AudioSource::release() {
 
 namespace {
 const Registration<AudioSource> kAudioSource("AudioSource", [](auto& t) {
-    t.field("clip", &AudioSource::clip);
-    t.field("volume", &AudioSource::volume);
-    t.field("loop", &AudioSource::loop);
-    t.field("playOnAwake", &AudioSource::playOnAwake);
-    t.field("mute", &AudioSource::mute);
-    t.op("Play", &AudioSource::Play);
-    t.op("Stop", &AudioSource::Stop);
-    t.op("Pause", &AudioSource::Pause);
-    t.op("UnPause", &AudioSource::UnPause);
+    WF_FIELDS(t, clip, volume, loop, playOnAwake, mute);
+    WF_OPS(t, Play, Stop, Pause, UnPause);
 });
 }  // namespace
 

@@ -78,12 +78,9 @@ void DragJoystick::ResetJoysticPos() {
 
 namespace {
 const Registration<DragJoystick> kDragJoystick("DragJoystick", [](auto& t) {
-    t.field("MovementRange", &DragJoystick::MovementRange);
-    t.field("player", &DragJoystick::player);
-    t.field("Katapulta", &DragJoystick::Katapulta);
-    t.state("offsetX", &DragJoystick::offsetX);
-    t.state("offsetY", &DragJoystick::offsetY);
-    t.op("ResetJoysticPos", &DragJoystick::ResetJoysticPos);
+    WF_FIELDS(t, MovementRange, player, Katapulta);
+    WF_STATE(t, offsetX, offsetY);
+    WF_OPS(t, ResetJoysticPos);
 });
 }  // namespace
 

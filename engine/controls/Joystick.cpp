@@ -92,10 +92,9 @@ void Joystick::update() {
 
 namespace {
 const Registration<Joystick> kJoystick("Joystick", [](auto& t) {
-    t.field("deadZone", &Joystick::deadZone);
-    t.field("normalize", &Joystick::normalize);
-    t.state("position", &Joystick::position);
-    t.op("Disable", &Joystick::Disable);
+    WF_FIELDS(t, deadZone, normalize);
+    WF_STATE(t, position);
+    WF_OPS(t, Disable);
 });
 }  // namespace
 

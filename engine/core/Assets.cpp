@@ -15,7 +15,8 @@ std::string AssetStore::resolve(const std::string& path) const {
     namespace fs = std::filesystem;
     if (path.empty()) throw std::runtime_error("empty asset path");
     const fs::path p(path);
-    if (p.is_absolute()) throw std::runtime_error("asset path '" + path + "' must be relative to the content folder");
+    if (p.is_absolute())
+        throw std::runtime_error("asset path '" + path + "' must be relative to the content folder");
     for (const auto& part : p)
         if (part == "..") throw std::runtime_error("asset path '" + path + "' leaves the content folder");
     return (fs::path(root_) / p).string();
@@ -27,9 +28,11 @@ std::shared_ptr<const void> AssetStore::loadRaw(std::type_index type, const std:
     const AssetTypeInfo* info = AssetTypes::instance().find(type);
     if (!info) throw std::runtime_error(std::string("no loader for asset type ") + type.name());
     const std::string file = resolve(path);
-    if (!std::filesystem::exists(file)) throw std::runtime_error(info->name + " '" + path + "' not found (looked for " + file + ")");
+    if (!std::filesystem::exists(file))
+        throw std::runtime_error(info->name + " '" + path + "' not found (looked for " + file + ")");
     // A template naming its own path (or a ring of them) would recurse until the stack runs out.
-    if (!loading_.insert(key).second) throw std::runtime_error(info->name + " '" + path + "' refers back to itself");
+    if (!loading_.insert(key).second)
+        throw std::runtime_error(info->name + " '" + path + "' refers back to itself");
     struct Done {
         std::set<std::pair<std::type_index, std::string>>& set;
         std::pair<std::type_index, std::string> key;

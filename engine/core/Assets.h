@@ -60,7 +60,8 @@ private:
 /// Registers asset type T under `name` with a loader returning std::shared_ptr<T>.
 template <class T>
 struct AssetRegistration {
-    AssetRegistration(const char* name, std::function<std::shared_ptr<T>(const std::string&, AssetStore&)> load) {
+    AssetRegistration(const char* name,
+                      std::function<std::shared_ptr<T>(const std::string&, AssetStore&)> load) {
         AssetTypes::instance().add(typeid(T), {name, [load](const std::string& f, AssetStore& s) {
                                                    return std::shared_ptr<const void>(load(f, s));
                                                }});

@@ -6,7 +6,9 @@
 
 namespace wf {
 
-Transform& Component::transform() const { return gameObject_->transform(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
 
 const std::string& Component::typeName() const {
     static const std::string unregistered = "Component";
@@ -25,13 +27,21 @@ void Component::setEnabled(bool on) {
     }
 }
 
-bool Component::isActiveAndEnabled() const { return world_->live(*this); }
+bool Component::isActiveAndEnabled() const {
+    return world_->live(*this);
+}
 
-const Time& Component::time() const { return world_->time(); }
+const Time& Component::time() const {
+    return world_->time();
+}
 
-void Component::log(const std::string& text) const { world_->log().info(text); }
+void Component::log(const std::string& text) const {
+    world_->log().info(text);
+}
 
-RoutineId Component::startRoutine(Routine routine) { return world_->startRoutine(*this, std::move(routine)); }
+RoutineId Component::startRoutine(Routine routine) {
+    return world_->startRoutine(*this, std::move(routine));
+}
 
 RoutineId Component::startRoutine(const std::string& name) {
     const OperationInfo* op = type_ ? type_->op(name) : nullptr;
@@ -45,18 +55,32 @@ RoutineId Component::startRoutine(const std::string& name) {
     return world_->nextRoutine_ != next ? next : 0;
 }
 
-void Component::stopRoutine(RoutineId id) { world_->stopRoutine(id); }
-void Component::stopAllRoutines() { world_->stopRoutines(*this); }
+void Component::stopRoutine(RoutineId id) {
+    world_->stopRoutine(id);
+}
+void Component::stopAllRoutines() {
+    world_->stopRoutines(*this);
+}
 
-void Component::invoke(const std::string& name, float delaySeconds) { world_->invoke(*this, name, delaySeconds, 0, false); }
+void Component::invoke(const std::string& name, float delaySeconds) {
+    world_->invoke(*this, name, delaySeconds, 0, false);
+}
 
 void Component::invokeRepeating(const std::string& name, float delaySeconds, float repeatSeconds) {
     world_->invoke(*this, name, delaySeconds, repeatSeconds, true);
 }
 
-void Component::cancelInvoke() { world_->cancelInvoke(*this, nullptr); }
-void Component::cancelInvoke(const std::string& name) { world_->cancelInvoke(*this, &name); }
-bool Component::isInvoking(const std::string& name) const { return world_->isInvoking(*this, &name); }
-bool Component::isInvoking() const { return world_->isInvoking(*this, nullptr); }
+void Component::cancelInvoke() {
+    world_->cancelInvoke(*this, nullptr);
+}
+void Component::cancelInvoke(const std::string& name) {
+    world_->cancelInvoke(*this, &name);
+}
+bool Component::isInvoking(const std::string& name) const {
+    return world_->isInvoking(*this, &name);
+}
+bool Component::isInvoking() const {
+    return world_->isInvoking(*this, nullptr);
+}
 
 }  // namespace wf

@@ -32,7 +32,6 @@ enum HookBits : unsigned {
 
 class Component {
 public:
-
     Component() = default;
     /// Copies designer state only; identity, lifecycle flags and routines stay with the original.
     Component(const Component& other) : enabled_(other.enabled_) {}
@@ -119,7 +118,8 @@ unsigned hookBitsOf() {
         !std::is_same_v<decltype(&T::onTriggerStay), decltype(&Component::onTriggerStay)> ||
         !std::is_same_v<decltype(&T::onTriggerExit), decltype(&Component::onTriggerExit)>)
         h |= kHookTrigger;
-    if (!std::is_same_v<decltype(&T::onCollisionEnter), decltype(&Component::onCollisionEnter)>) h |= kHookCollision;
+    if (!std::is_same_v<decltype(&T::onCollisionEnter), decltype(&Component::onCollisionEnter)>)
+        h |= kHookCollision;
     if (!std::is_same_v<decltype(&T::onControllerColliderHit), decltype(&Component::onControllerColliderHit)>)
         h |= kHookControllerHit;
     return h;

@@ -10,7 +10,8 @@ float wrapTime(float t, float start, float end, CurveWrap wrap) {
     const float len = end - start;
     if (len <= 0) return start;
     switch (wrap) {
-        case CurveWrap::Clamp: return std::clamp(t, start, end);
+        case CurveWrap::Clamp:
+            return std::clamp(t, start, end);
         case CurveWrap::Loop: {
             float u = std::fmod(t - start, len);
             if (u < 0) u += len;
@@ -46,7 +47,8 @@ float AnimationCurve::evaluate(float time) const {
     if (time > end) time = wrapTime(time, start, end, postWrap);
     if (time <= start) return keys.front().value;
     if (time >= end) return keys.back().value;
-    auto hi = std::upper_bound(keys.begin(), keys.end(), time, [](float v, const Keyframe& k) { return v < k.time; });
+    auto hi = std::upper_bound(keys.begin(), keys.end(), time,
+                               [](float v, const Keyframe& k) { return v < k.time; });
     auto lo = hi - 1;
     return hermite(lo->time, lo->value, lo->outTangent, hi->time, hi->value, hi->inTangent, time);
 }
@@ -68,7 +70,9 @@ Color Gradient::evaluate(float t) const {
     t = clamp01(t);
     Color out;
     if (!colorKeys.empty()) {
-        const Vec3 rgb = sample(colorKeys, t, [](const GradientColorKey& k) { return Vec3{k.color.r, k.color.g, k.color.b}; });
+        const Vec3 rgb = sample(colorKeys, t, [](const GradientColorKey& k) {
+            return Vec3{k.color.r, k.color.g, k.color.b};
+        });
         out.r = rgb.x;
         out.g = rgb.y;
         out.b = rgb.z;

@@ -14,24 +14,35 @@ void ReadContext::error(const std::string& pointer, const std::string& reason) {
 
 std::string jsonTypeName(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "a whole number";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        default: return "something else";
+        case Json::value_t::number_unsigned:
+            return "a whole number";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
 std::string jsonPointerToken(const std::string& key) {
     std::string out;
     for (char ch : key) {
-        if (ch == '~') out += "~0";
-        else if (ch == '/') out += "~1";
-        else out += ch;
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
     }
     return out;
 }
@@ -82,16 +93,19 @@ bool readColor(const Json& j, Color& out) {
     return false;
 }
 
-Json writeColor(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+Json writeColor(const Color& c) {
+    return Json::array({c.r, c.g, c.b, c.a});
+}
 
 }  // namespace detail
 
-
 // ---- simple field types ----
 
-#define WF_FIELD_NAME(T, N) \
-    template <>             \
-    std::string SimpleFieldType<T>::name() const { return N; }
+#define WF_FIELD_NAME(T, N)                        \
+    template <>                                    \
+    std::string SimpleFieldType<T>::name() const { \
+        return N;                                  \
+    }
 WF_FIELD_NAME(bool, "bool")
 WF_FIELD_NAME(int, "int")
 WF_FIELD_NAME(float, "float")
@@ -106,11 +120,15 @@ WF_FIELD_NAME(Mat4, "Mat4")
 
 template <>
 void SimpleFieldType<bool>::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
-    if (j.is_boolean()) *static_cast<bool*>(dst) = j.get<bool>();
-    else ctx.error(ptr, "expected true or false, got " + jsonTypeName(j));
+    if (j.is_boolean())
+        *static_cast<bool*>(dst) = j.get<bool>();
+    else
+        ctx.error(ptr, "expected true or false, got " + jsonTypeName(j));
 }
 template <>
-Json SimpleFieldType<bool>::write(const void* src) const { return *static_cast<const bool*>(src); }
+Json SimpleFieldType<bool>::write(const void* src) const {
+    return *static_cast<const bool*>(src);
+}
 
 template <>
 void SimpleFieldType<int>::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
@@ -119,36 +137,50 @@ void SimpleFieldType<int>::read(const Json& j, void* dst, ReadContext& ctx, cons
         return;
     }
     // get<int>() would wrap a value out of range into some other number.
-    const bool fits = j.is_number_unsigned()
-                          ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())
-                          : j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
-                                j.get<std::int64_t>() <= std::numeric_limits<int>::max();
-    if (fits) *static_cast<int*>(dst) = j.get<int>();
-    else ctx.error(ptr, "expected a whole number from -2147483648 to 2147483647, got " + j.dump());
+    const bool fits = j.is_number_unsigned() ? j.get<std::uint64_t>() <=
+                                                   static_cast<std::uint64_t>(std::numeric_limits<int>::max())
+                                             : j.get<std::int64_t>() >= std::numeric_limits<int>::min() &&
+                                                   j.get<std::int64_t>() <= std::numeric_limits<int>::max();
+    if (fits)
+        *static_cast<int*>(dst) = j.get<int>();
+    else
+        ctx.error(ptr, "expected a whole number from -2147483648 to 2147483647, got " + j.dump());
 }
 template <>
-Json SimpleFieldType<int>::write(const void* src) const { return *static_cast<const int*>(src); }
+Json SimpleFieldType<int>::write(const void* src) const {
+    return *static_cast<const int*>(src);
+}
 
 template <>
 void SimpleFieldType<float>::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
-    if (!detail::readFloat(j, *static_cast<float*>(dst))) ctx.error(ptr, "expected a number, got " + jsonTypeName(j));
+    if (!detail::readFloat(j, *static_cast<float*>(dst)))
+        ctx.error(ptr, "expected a number, got " + jsonTypeName(j));
 }
 template <>
-Json SimpleFieldType<float>::write(const void* src) const { return *static_cast<const float*>(src); }
+Json SimpleFieldType<float>::write(const void* src) const {
+    return *static_cast<const float*>(src);
+}
 
 template <>
-void SimpleFieldType<std::string>::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
-    if (j.is_string()) *static_cast<std::string*>(dst) = j.get<std::string>();
-    else ctx.error(ptr, "expected a string, got " + jsonTypeName(j));
+void SimpleFieldType<std::string>::read(const Json& j, void* dst, ReadContext& ctx,
+                                        const std::string& ptr) const {
+    if (j.is_string())
+        *static_cast<std::string*>(dst) = j.get<std::string>();
+    else
+        ctx.error(ptr, "expected a string, got " + jsonTypeName(j));
 }
 template <>
-Json SimpleFieldType<std::string>::write(const void* src) const { return *static_cast<const std::string*>(src); }
+Json SimpleFieldType<std::string>::write(const void* src) const {
+    return *static_cast<const std::string*>(src);
+}
 
 template <>
 void SimpleFieldType<Vec2>::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
     float t[2];
-    if (detail::readVec(j, t, 2)) *static_cast<Vec2*>(dst) = {t[0], t[1]};
-    else ctx.error(ptr, "expected [x, y], got " + jsonTypeName(j));
+    if (detail::readVec(j, t, 2))
+        *static_cast<Vec2*>(dst) = {t[0], t[1]};
+    else
+        ctx.error(ptr, "expected [x, y], got " + jsonTypeName(j));
 }
 template <>
 Json SimpleFieldType<Vec2>::write(const void* src) const {
@@ -159,8 +191,10 @@ Json SimpleFieldType<Vec2>::write(const void* src) const {
 template <>
 void SimpleFieldType<Vec3>::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
     float t[3];
-    if (detail::readVec(j, t, 3)) *static_cast<Vec3*>(dst) = {t[0], t[1], t[2]};
-    else ctx.error(ptr, "expected [x, y, z], got " + jsonTypeName(j));
+    if (detail::readVec(j, t, 3))
+        *static_cast<Vec3*>(dst) = {t[0], t[1], t[2]};
+    else
+        ctx.error(ptr, "expected [x, y, z], got " + jsonTypeName(j));
 }
 template <>
 Json SimpleFieldType<Vec3>::write(const void* src) const {
@@ -171,8 +205,10 @@ Json SimpleFieldType<Vec3>::write(const void* src) const {
 template <>
 void SimpleFieldType<Vec4>::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
     float t[4];
-    if (detail::readVec(j, t, 4)) *static_cast<Vec4*>(dst) = {t[0], t[1], t[2], t[3]};
-    else ctx.error(ptr, "expected [x, y, z, w], got " + jsonTypeName(j));
+    if (detail::readVec(j, t, 4))
+        *static_cast<Vec4*>(dst) = {t[0], t[1], t[2], t[3]};
+    else
+        ctx.error(ptr, "expected [x, y, z, w], got " + jsonTypeName(j));
 }
 template <>
 Json SimpleFieldType<Vec4>::write(const void* src) const {
@@ -183,8 +219,10 @@ Json SimpleFieldType<Vec4>::write(const void* src) const {
 template <>
 void SimpleFieldType<Quat>::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
     float t[3];
-    if (detail::readVec(j, t, 3)) *static_cast<Quat*>(dst) = fromEuler(t[0], t[1], t[2]);
-    else ctx.error(ptr, "expected Euler angles [x, y, z] in degrees, got " + jsonTypeName(j));
+    if (detail::readVec(j, t, 3))
+        *static_cast<Quat*>(dst) = fromEuler(t[0], t[1], t[2]);
+    else
+        ctx.error(ptr, "expected Euler angles [x, y, z] in degrees, got " + jsonTypeName(j));
 }
 template <>
 Json SimpleFieldType<Quat>::write(const void* src) const {
@@ -198,7 +236,9 @@ void SimpleFieldType<Color>::read(const Json& j, void* dst, ReadContext& ctx, co
         ctx.error(ptr, "expected a colour [r, g, b, a] (0…1) or \"#rrggbb\", got " + jsonTypeName(j));
 }
 template <>
-Json SimpleFieldType<Color>::write(const void* src) const { return detail::writeColor(*static_cast<const Color*>(src)); }
+Json SimpleFieldType<Color>::write(const void* src) const {
+    return detail::writeColor(*static_cast<const Color*>(src));
+}
 
 template <>
 void SimpleFieldType<Mat4>::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
@@ -221,7 +261,8 @@ Json SimpleFieldType<Mat4>::write(const void* src) const {
 }
 
 namespace {
-CurveWrap readWrap(const Json& j, const std::string& key, CurveWrap fallback, ReadContext& ctx, const std::string& ptr) {
+CurveWrap readWrap(const Json& j, const std::string& key, CurveWrap fallback, ReadContext& ctx,
+                   const std::string& ptr) {
     if (!j.contains(key)) return fallback;
     const Json& v = j[key];
     if (v == "clamp") return CurveWrap::Clamp;
@@ -232,18 +273,25 @@ CurveWrap readWrap(const Json& j, const std::string& key, CurveWrap fallback, Re
 }
 const char* wrapName(CurveWrap w) {
     switch (w) {
-        case CurveWrap::Loop: return "loop";
-        case CurveWrap::PingPong: return "pingpong";
-        default: return "clamp";
+        case CurveWrap::Loop:
+            return "loop";
+        case CurveWrap::PingPong:
+            return "pingpong";
+        default:
+            return "clamp";
     }
 }
 }  // namespace
 
-void FieldTraits<AnimationCurve>::Type::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
-    // {"keys": [[time, value], [time, value, inTangent, outTangent], {"time":…,"value":…}], "preWrap": "clamp"}
+void FieldTraits<AnimationCurve>::Type::read(const Json& j, void* dst, ReadContext& ctx,
+                                             const std::string& ptr) const {
+    // {"keys": [[time, value], [time, value, inTangent, outTangent], {"time":…,"value":…}], "preWrap":
+    // "clamp"}
     const Json* keys = j.is_array() ? &j : (j.is_object() && j.contains("keys") ? &j["keys"] : nullptr);
     if (!keys || !keys->is_array()) {
-        ctx.error(ptr, "expected a curve: a list of keys [time, value(, inTangent, outTangent)] or {\"keys\": [...]}");
+        ctx.error(
+            ptr,
+            "expected a curve: a list of keys [time, value(, inTangent, outTangent)] or {\"keys\": [...]}");
         return;
     }
     AnimationCurve c;
@@ -264,7 +312,8 @@ void FieldTraits<AnimationCurve>::Type::read(const Json& j, void* dst, ReadConte
             ok = false;
         }
         if (!ok) {
-            ctx.error(ptr + "/keys/" + std::to_string(i), "expected a key [time, value(, inTangent, outTangent)]");
+            ctx.error(ptr + "/keys/" + std::to_string(i),
+                      "expected a key [time, value(, inTangent, outTangent)]");
             return;
         }
         if (!c.keys.empty() && kf.time < c.keys.back().time) {
@@ -287,7 +336,8 @@ Json FieldTraits<AnimationCurve>::Type::write(const void* src) const {
     return {{"keys", keys}, {"preWrap", wrapName(c.preWrap)}, {"postWrap", wrapName(c.postWrap)}};
 }
 
-void FieldTraits<Gradient>::Type::read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const {
+void FieldTraits<Gradient>::Type::read(const Json& j, void* dst, ReadContext& ctx,
+                                       const std::string& ptr) const {
     // {"colors": [[t, colour], ...], "alphas": [[t, alpha], ...]}
     if (!j.is_object()) {
         ctx.error(ptr, "expected a gradient {\"colors\": [[t, colour]...], \"alphas\": [[t, alpha]...]}");
@@ -304,7 +354,8 @@ void FieldTraits<Gradient>::Type::read(const Json& j, void* dst, ReadContext& ct
         for (size_t i = 0; i < j["colors"].size(); ++i) {
             const Json& k = j["colors"][i];
             GradientColorKey key;
-            if (!k.is_array() || k.size() != 2 || !detail::readFloat(k[0], key.time) || !detail::readColor(k[1], key.color)) {
+            if (!k.is_array() || k.size() != 2 || !detail::readFloat(k[0], key.time) ||
+                !detail::readColor(k[1], key.color)) {
                 ctx.error(ptr + "/colors/" + std::to_string(i), "expected [time, colour]");
                 return;
             }
@@ -321,7 +372,8 @@ void FieldTraits<Gradient>::Type::read(const Json& j, void* dst, ReadContext& ct
         for (size_t i = 0; i < j["alphas"].size(); ++i) {
             const Json& k = j["alphas"][i];
             GradientAlphaKey key;
-            if (!k.is_array() || k.size() != 2 || !detail::readFloat(k[0], key.time) || !detail::readFloat(k[1], key.alpha)) {
+            if (!k.is_array() || k.size() != 2 || !detail::readFloat(k[0], key.time) ||
+                !detail::readFloat(k[1], key.alpha)) {
                 ctx.error(ptr + "/alphas/" + std::to_string(i), "expected [time, alpha]");
                 return;
             }

@@ -87,7 +87,9 @@ const FieldType& fieldType() {
 template <class T>
 class ValueFieldType : public FieldType {
 public:
-    void copy(const void* src, void* dst) const override { *static_cast<T*>(dst) = *static_cast<const T*>(src); }
+    void copy(const void* src, void* dst) const override {
+        *static_cast<T*>(dst) = *static_cast<const T*>(src);
+    }
 };
 
 std::string jsonTypeName(const Json& j);
@@ -186,7 +188,8 @@ struct FieldTraits<std::vector<E>> {
         }
         Json write(const void* src) const override {
             Json out = Json::array();
-            for (const E& e : *static_cast<const std::vector<E>*>(src)) out.push_back(fieldType<E>().write(&e));
+            for (const E& e : *static_cast<const std::vector<E>*>(src))
+                out.push_back(fieldType<E>().write(&e));
             return out;
         }
         void visitRefs(void* p, const RefVisitor& f) const override {
@@ -215,8 +218,10 @@ template <class T>
 struct FieldTraits<Ref<T>> {
     struct Type final : ValueFieldType<Ref<T>> {
         std::string name() const override {
-            if constexpr (std::is_same_v<T, GameObject>) return "ref<GameObject>";
-            else return "ref<" + componentTypeNameOf(typeid(T)) + ">";
+            if constexpr (std::is_same_v<T, GameObject>)
+                return "ref<GameObject>";
+            else
+                return "ref<" + componentTypeNameOf(typeid(T)) + ">";
         }
         void read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const override {
             auto& r = *static_cast<Ref<T>*>(dst);
@@ -230,7 +235,9 @@ struct FieldTraits<Ref<T>> {
             }
             ctx.refs.push_back({&r, j.get<std::string>(), &resolveTarget, ptr, name()});
         }
-        Json write(const void* src) const override { return describeRefTarget(*static_cast<const RefBase*>(src)); }
+        Json write(const void* src) const override {
+            return describeRefTarget(*static_cast<const RefBase*>(src));
+        }
         void visitRefs(void* p, const RefVisitor& f) const override { f(*static_cast<RefBase*>(p)); }
 
     private:
@@ -250,7 +257,8 @@ struct FieldTraits<Asset<T>> {
                 return;
             }
             if (!j.is_string()) {
-                ctx.error(ptr, "expected the path of a " + assetTypeName<T>() + " or null, got " + jsonTypeName(j));
+                ctx.error(
+                    ptr, "expected the path of a " + assetTypeName<T>() + " or null, got " + jsonTypeName(j));
                 return;
             }
             if (!ctx.assets) return;  // describing types only

@@ -64,7 +64,8 @@ bool GameObject::sendMessage(const std::string& name, const Value& arg, bool req
 bool GameObject::broadcastMessage(const std::string& name, const Value& arg, bool requireReceiver) {
     bool answered = sendMessage(name, arg, false);
     for (Transform* t : std::vector<Transform*>(transform_->children()))
-        if (t->gameObject().activeInHierarchy_) answered |= t->gameObject().broadcastMessage(name, arg, false);
+        if (t->gameObject().activeInHierarchy_)
+            answered |= t->gameObject().broadcastMessage(name, arg, false);
     if (!answered && requireReceiver) world_->log().error("BroadcastMessage " + name + " has no receiver!");
     return answered;
 }

@@ -109,7 +109,6 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-
 template <class T>
 Ref<T> Component::getComponent() const {
     return gameObject_->getComponent<T>();
@@ -136,7 +135,8 @@ std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const 
 
 template <class T>
 Ref<T> GameObject::getComponentInParent() const {
-    for (const GameObject* o = this; o; o = o->transform_->parent() ? &o->transform_->parent()->gameObject() : nullptr)
+    for (const GameObject* o = this; o;
+         o = o->transform_->parent() ? &o->transform_->parent()->gameObject() : nullptr)
         if (auto r = o->getComponent<T>()) return r;
     return {};
 }

@@ -43,21 +43,24 @@ public:
 
     ReadContext& ctx() { return ctx_; }
 
-    GameObject* object(const Json& j, const std::string& ptr, Transform* parent, const std::string& parentPath,
-                       World& (*)(World&) = nullptr);
+    GameObject* object(const Json& j, const std::string& ptr, Transform* parent,
+                       const std::string& parentPath, World& (*)(World&) = nullptr);
 
     void resolveRefs() {
         for (auto& r : ctx_.refs) {
             GameObject* target = nullptr;
-            if (auto it = ids_.find(r.target); it != ids_.end()) target = it->second;
-            else if (auto pit = paths_.find(r.target); pit != paths_.end()) target = pit->second;
+            if (auto it = ids_.find(r.target); it != ids_.end())
+                target = it->second;
+            else if (auto pit = paths_.find(r.target); pit != paths_.end())
+                target = pit->second;
             if (!target) {
                 ctx_.error(r.pointer, "no object with id or path '" + r.target + "' in this file");
                 continue;
             }
             const Handle h = r.resolve(*target);
             if (!h) {
-                ctx_.error(r.pointer, "object '" + r.target + "' has no " + r.wanted.substr(4, r.wanted.size() - 5));
+                ctx_.error(r.pointer,
+                           "object '" + r.target + "' has no " + r.wanted.substr(4, r.wanted.size() - 5));
                 continue;
             }
             r.ref->assignHandle(&world_, h);
@@ -79,8 +82,8 @@ private:
     std::map<std::string, GameObject*> paths_;
 };
 
-GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, Transform* parent, const std::string& parentPath,
-                           World& (*)(World&)) {
+GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, Transform* parent,
+                                        const std::string& parentPath, World& (*)(World&)) {
     if (!j.is_object()) {
         ctx_.error(ptr, "expected an object description, got " + jsonTypeName(j));
         return nullptr;
@@ -88,8 +91,9 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
     for (auto& [key, value] : j.items()) {
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end()) {
             const std::string near = nearestName(key, kObjectKeys);
-            ctx_.error(ptr + "/" + jsonPointerToken(key),
-                       "unknown object key '" + key + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+            ctx_.error(
+                ptr + "/" + jsonPointerToken(key),
+                "unknown object key '" + key + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)"));
         }
     }
     std::string name = "Object";
@@ -101,13 +105,15 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
     paths_.emplace(path, &o);  // the first of equal paths wins
     std::string id;
     if (readScalar(j, "id", id, ptr)) {
-        if (!ids_.emplace(id, &o).second) ctx_.error(ptr + "/id", "id '" + id + "' is used twice in this file");
+        if (!ids_.emplace(id, &o).second)
+            ctx_.error(ptr + "/id", "id '" + id + "' is used twice in this file");
     }
     std::string tag = o.tag();
     if (readScalar(j, "tag", tag, ptr)) o.setTag(tag);
     int layer = 0;
     if (readScalar(j, "layer", layer, ptr)) {
-        if (layer < 0 || layer > 31) ctx_.error(ptr + "/layer", "layer must be 0…31, got " + std::to_string(layer));
+        if (layer < 0 || layer > 31)
+            ctx_.error(ptr + "/layer", "layer must be 0…31, got " + std::to_string(layer));
         o.setLayer(layer);
     }
     bool active = true;
@@ -140,24 +146,28 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
                 const std::string type = jc["type"].get<std::string>();
                 // Transform is not in the registry, so this comes before the lookup.
                 if (type == "Transform") {
-                    ctx_.error(cptr + "/type", "every object has a Transform; set \"position\", \"rotation\", \"scale\" instead");
+                    ctx_.error(
+                        cptr + "/type",
+                        "every object has a Transform; set \"position\", \"rotation\", \"scale\" instead");
                     continue;
                 }
                 const TypeInfo* info = Registry::instance().find(type);
                 if (!info || !info->create) {
                     const std::string near = Registry::instance().nearestComponent(type);
-                    ctx_.error(cptr + "/type",
-                               "unknown component '" + type + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+                    ctx_.error(cptr + "/type", "unknown component '" + type + "'" +
+                                                   (near.empty() ? "" : " (did you mean '" + near + "'?)"));
                     continue;
                 }
                 std::unique_ptr<Component> c = info->create();
                 bool enabled = true;
-                if (jc.contains("enabled")) fieldType<bool>().read(jc["enabled"], &enabled, ctx_, cptr + "/enabled");
+                if (jc.contains("enabled"))
+                    fieldType<bool>().read(jc["enabled"], &enabled, ctx_, cptr + "/enabled");
                 c->setEnabled(enabled);  // not attached yet: only the flag changes
                 if (jc.contains("fields")) {
                     const Json& jf = jc["fields"];
                     if (!jf.is_object()) {
-                        ctx_.error(cptr + "/fields", "expected an object of field values, got " + jsonTypeName(jf));
+                        ctx_.error(cptr + "/fields",
+                                   "expected an object of field values, got " + jsonTypeName(jf));
                     } else {
                         std::vector<std::string> names;
                         for (const FieldInfo* f : info->fields())
@@ -212,7 +222,8 @@ Json LevelLoader::parse(const std::string& text, const std::string& fileName) {
         std::string what = e.what();
         // Drop the library's "[json.exception.parse_error.101] parse error at line…" prefix.
         if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
-        throw LevelDataError({fileName + ": malformed JSON at " + lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + what});
+        throw LevelDataError({fileName + ": malformed JSON at " +
+                              lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + what});
     }
 }
 
@@ -229,14 +240,19 @@ GameData LevelLoader::loadGame(const std::string& file) {
     ReadContext ctx;
     ctx.file = file;
     GameData g;
-    if (!j.is_object()) ctx.error("", "expected {\"title\": ..., \"scenes\": [...]}");
+    if (!j.is_object())
+        ctx.error("", "expected {\"title\": ..., \"scenes\": [...]}");
     else {
         for (auto& [key, value] : j.items())
-            if (key != "title" && key != "scenes") ctx.error("/" + jsonPointerToken(key), "unknown key '" + key + "'");
+            if (key != "title" && key != "scenes")
+                ctx.error("/" + jsonPointerToken(key), "unknown key '" + key + "'");
         if (j.contains("title")) fieldType<std::string>().read(j["title"], &g.title, ctx, "/title");
-        if (!j.contains("scenes")) ctx.error("/scenes", "the game file has no build list \"scenes\"");
-        else fieldType<std::vector<std::string>>().read(j["scenes"], &g.scenes, ctx, "/scenes");
-        if (j.contains("scenes") && g.scenes.empty() && ctx.errors.empty()) ctx.error("/scenes", "the build list is empty");
+        if (!j.contains("scenes"))
+            ctx.error("/scenes", "the game file has no build list \"scenes\"");
+        else
+            fieldType<std::vector<std::string>>().read(j["scenes"], &g.scenes, ctx, "/scenes");
+        if (j.contains("scenes") && g.scenes.empty() && ctx.errors.empty())
+            ctx.error("/scenes", "the build list is empty");
     }
     if (!ctx.errors.empty()) throw LevelDataError(ctx.errors);
     return g;
@@ -251,10 +267,12 @@ std::vector<GameObject*> LevelLoader::stage(World& world, const Json& doc, const
             s.ctx().error("", "expected a scene {\"objects\": [...]}");
         } else {
             for (auto& [key, value] : doc.items())
-                if (key != "objects") s.ctx().error("/" + jsonPointerToken(key), "unknown scene key '" + key + "'");
+                if (key != "objects")
+                    s.ctx().error("/" + jsonPointerToken(key), "unknown scene key '" + key + "'");
             const Json& objs = doc["objects"];
             for (size_t i = 0; i < objs.size(); ++i)
-                if (GameObject* o = s.object(objs[i], "/objects/" + std::to_string(i), nullptr, "")) roots.push_back(o);
+                if (GameObject* o = s.object(objs[i], "/objects/" + std::to_string(i), nullptr, ""))
+                    roots.push_back(o);
             s.resolveRefs();
         }
     } catch (const std::exception& e) {
@@ -268,7 +286,8 @@ std::vector<GameObject*> LevelLoader::stage(World& world, const Json& doc, const
     return roots;
 }
 
-std::shared_ptr<Template> LevelLoader::loadTemplate(World& world, const std::string& file, const std::string& path) {
+std::shared_ptr<Template> LevelLoader::loadTemplate(World& world, const std::string& file,
+                                                    const std::string& path) {
     const Json doc = parseFile(file, path);
     std::vector<GameObject*> made;
     Stager s(world, path, made);

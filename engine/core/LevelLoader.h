@@ -45,7 +45,8 @@ public:
     /// Builds a scene's objects dormant (no hooks run); throws LevelDataError and leaves nothing behind.
     static std::vector<GameObject*> stage(World& world, const Json& doc, const std::string& fileName);
     /// Loads a template file into a dormant tree; throws LevelDataError.
-    static std::shared_ptr<Template> loadTemplate(World& world, const std::string& file, const std::string& path);
+    static std::shared_ptr<Template> loadTemplate(World& world, const std::string& file,
+                                                  const std::string& path);
     /// Validates a game file with all its scenes and templates; returns every error (none: valid).
     static std::vector<std::string> check(const std::string& gameFile);
 

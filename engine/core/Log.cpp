@@ -11,9 +11,12 @@ constexpr std::size_t kKeptLines = 10000;
 
 const char* toString(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -36,7 +39,9 @@ void Log::removeSink(int id) {
     std::erase_if(sinks_, [id](const auto& s) { return s.first == id; });
 }
 
-bool Log::contains(const std::string& fragment) const { return count(fragment) > 0; }
+bool Log::contains(const std::string& fragment) const {
+    return count(fragment) > 0;
+}
 
 int Log::count(const std::string& fragment) const {
     return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](const LogLine& l) {

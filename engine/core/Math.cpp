@@ -73,7 +73,9 @@ float angleBetween(const Quat& a, const Quat& b) {
     return d > 1.0f - 1e-6f ? 0.0f : 2.0f * std::acos(d) * kRad;
 }
 
-Quat slerp(const Quat& a, const Quat& b, float t) { return glm::normalize(glm::slerp(a, b, clamp01(t))); }
+Quat slerp(const Quat& a, const Quat& b, float t) {
+    return glm::normalize(glm::slerp(a, b, clamp01(t)));
+}
 
 Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     const float angle = angleBetween(from, to);
@@ -112,11 +114,21 @@ bool approxEqual(const Vec3& a, const Vec3& b) {
     return glm::dot(d, d) < 1e-5f * 1e-5f;
 }
 
-float roundToEven(float v) { return std::nearbyint(v); }  // default rounding mode is to nearest even
-int roundToEvenInt(float v) { return static_cast<int>(std::nearbyint(v)); }
-float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
-float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
-Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
+float roundToEven(float v) {
+    return std::nearbyint(v);
+}  // default rounding mode is to nearest even
+int roundToEvenInt(float v) {
+    return static_cast<int>(std::nearbyint(v));
+}
+float clamp01(float v) {
+    return std::clamp(v, 0.0f, 1.0f);
+}
+float lerp(float a, float b, float t) {
+    return a + (b - a) * clamp01(t);
+}
+Vec3 lerp(const Vec3& a, const Vec3& b, float t) {
+    return a + (b - a) * clamp01(t);
+}
 
 float deltaAngle(float a, float b) {
     float d = std::fmod(b - a, 360.0f);
@@ -125,7 +137,9 @@ float deltaAngle(float a, float b) {
     return d;
 }
 
-float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
+float lerpAngle(float a, float b, float t) {
+    return a + deltaAngle(a, b) * clamp01(t);
+}
 
 float angleBetween(const Vec3& a, const Vec3& b) {
     const float den = std::sqrt(glm::dot(a, a) * glm::dot(b, b));
@@ -142,7 +156,9 @@ float hermite(float t0, float v0, float m0, float t1, float v1, float m1, float 
            (s3 - s2) * dt * m1;
 }
 
-Vec3 projectOnPlane(const Vec3& v, const Vec3& n) { return v - n * glm::dot(v, n); }
+Vec3 projectOnPlane(const Vec3& v, const Vec3& n) {
+    return v - n * glm::dot(v, n);
+}
 
 Vec3 clampMagnitude(const Vec3& v, float maxLength) {
     const float l2 = glm::dot(v, v);

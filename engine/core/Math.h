@@ -36,7 +36,9 @@ inline constexpr Quat kIdentity{1, 0, 0, 0};
 
 /// Rotation from Euler angles in degrees, applied roll (z), then pitch (x), then yaw (y).
 Quat fromEuler(const Vec3& degrees);
-inline Quat fromEuler(float x, float y, float z) { return fromEuler(Vec3{x, y, z}); }
+inline Quat fromEuler(float x, float y, float z) {
+    return fromEuler(Vec3{x, y, z});
+}
 /// Euler angles in degrees of a rotation, each in 0 <= a < 360, for the same order.
 Vec3 toEuler(const Quat& q);
 /// Rotation of `degrees` about `axis` (need not be unit length).
@@ -60,7 +62,7 @@ bool approxEqual(const Vec3& a, const Vec3& b);
 float roundToEven(float v);
 int roundToEvenInt(float v);
 float clamp01(float v);
-float lerp(float a, float b, float t);  ///< t clamped to 0…1
+float lerp(float a, float b, float t);             ///< t clamped to 0…1
 Vec3 lerp(const Vec3& a, const Vec3& b, float t);  ///< t clamped to 0…1
 float lerpAngle(float a, float b, float t);
 /// Angle in degrees between two vectors, 0…180.

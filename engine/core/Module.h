@@ -19,10 +19,10 @@ public:
     virtual void physicsStep(World&) {}  ///< after each physics tick's fixedUpdates: simulate, then events
     virtual void afterUpdate(World&) {}  ///< after frame ticks and due routines, before late ticks
     virtual void afterLateUpdate(World&) {}  ///< after late ticks: pose animation, audio clocks
-    virtual void gui(World&) {}          ///< GUI passes (calls World::runGuiPass)
-    virtual void render(World&) {}       ///< draw the frame
-    virtual void endFrame(World&) {}     ///< after removals and scene loads
-    virtual void sceneLoaded(World&) {}  ///< a new scene has been built and woken
+    virtual void gui(World&) {}              ///< GUI passes (calls World::runGuiPass)
+    virtual void render(World&) {}           ///< draw the frame
+    virtual void endFrame(World&) {}         ///< after removals and scene loads
+    virtual void sceneLoaded(World&) {}      ///< a new scene has been built and woken
 };
 
 struct ModuleFactory {

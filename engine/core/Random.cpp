@@ -26,6 +26,8 @@ int Random::range(int min, int max) {
     return static_cast<int>(min + static_cast<std::int64_t>(nextU32() % span));
 }
 
-float Random::range(float min, float max) { return min + (max - min) * value(); }
+float Random::range(float min, float max) {
+    return min + (max - min) * value();
+}
 
 }  // namespace wf

@@ -14,8 +14,8 @@ void Registry::add(TypeInfo info) {
     // A second type under a taken name would make objects of the first one read
     // and write their fields through the other's table.
     if (auto it = byName_.find(info.name); it != byName_.end() && it->second.type != info.type)
-        throw std::logic_error("type name '" + info.name + "' is registered twice, for " + it->second.type.name() +
-                               " and for " + info.type.name());
+        throw std::logic_error("type name '" + info.name + "' is registered twice, for " +
+                               it->second.type.name() + " and for " + info.type.name());
     byType_[info.type] = info.name;
     byName_[info.name] = std::move(info);
 }
@@ -151,7 +151,9 @@ namespace detail {
 
 const TypeInfo& requireType(std::type_index type, const char* what) {
     const TypeInfo* info = Registry::instance().find(type);
-    if (!info) throw std::logic_error(std::string(what) + " type " + type.name() + " is used in a field but not registered");
+    if (!info)
+        throw std::logic_error(std::string(what) + " type " + type.name() +
+                               " is used in a field but not registered");
     return *info;
 }
 
@@ -166,8 +168,9 @@ void readRecord(const TypeInfo& info, const Json& j, void* dst, ReadContext& ctx
         const FieldInfo* f = info.field(key);
         if (!f || !f->designer) {
             const std::string near = nearestName(key, names);
-            ctx.error(ptr + "/" + jsonPointerToken(key), "unknown field '" + key + "' of " + info.name +
-                                                             (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+            ctx.error(ptr + "/" + jsonPointerToken(key),
+                      "unknown field '" + key + "' of " + info.name +
+                          (near.empty() ? "" : " (did you mean '" + near + "'?)"));
             continue;
         }
         f->type().read(value, f->access(dst), ctx, ptr + "/" + jsonPointerToken(key));
@@ -176,7 +179,8 @@ void readRecord(const TypeInfo& info, const Json& j, void* dst, ReadContext& ctx
 
 Json writeRecord(const TypeInfo& info, const void* src) {
     Json out = Json::object();
-    for (const FieldInfo* f : info.fields()) out[f->name] = f->type().write(f->access(const_cast<void*>(src)));
+    for (const FieldInfo* f : info.fields())
+        out[f->name] = f->type().write(f->access(const_cast<void*>(src)));
     return out;
 }
 

@@ -1,14 +1,19 @@
 #pragma once
 // The component registry: every component type (and plain record type) that
 // level data can name, with its designer fields in declaration order and the
-// operations callable by name. Each type registers once, next to its definition:
+// operations callable by name. Each type registers once, next to its definition,
+// every member under its own name:
 //
 //   namespace {
 //   const wf::Registration<JumpButton> reg("JumpButton", [](auto& t) {
-//       t.field("JumpTimeout", &JumpButton::JumpTimeout);
-//       t.op("Jump", &JumpButton::Jump);
+//       WF_FIELDS(t, JumpTimeout, JumpHeight);  // designer fields, in declaration order
+//       WF_STATE(t, lastJump);                  // runtime state, readable by traces and tests
+//       WF_OPS(t, Jump);                        // operations callable by name
 //   });
 //   }
+//
+// A member whose registered name differs from its C++ name (rare) uses the
+// long form: t.field("name", &T::member).
 
 #include "engine/core/Component.h"
 #include "engine/core/Field.h"
@@ -89,8 +94,10 @@ namespace detail {
 
 template <class Owner>
 void* ownerCast(void* p) {
-    if constexpr (std::is_base_of_v<Component, Owner>) return static_cast<Owner*>(static_cast<Component*>(p));
-    else return static_cast<Owner*>(p);
+    if constexpr (std::is_base_of_v<Component, Owner>)
+        return static_cast<Owner*>(static_cast<Component*>(p));
+    else
+        return static_cast<Owner*>(p);
 }
 
 template <class A>
@@ -99,13 +106,20 @@ using ArgOf = std::remove_cvref_t<A>;
 template <class A>
 std::string argumentName() {
     using U = ArgOf<A>;
-    if constexpr (std::is_same_v<U, float>) return "float";
-    else if constexpr (std::is_same_v<U, int>) return "int";
-    else if constexpr (std::is_same_v<U, bool>) return "bool";
-    else if constexpr (std::is_same_v<U, std::string>) return "string";
-    else if constexpr (std::is_same_v<U, Vec3>) return "Vec3";
-    else if constexpr (std::is_same_v<U, Ref<GameObject>>) return "GameObject";
-    else return "value";
+    if constexpr (std::is_same_v<U, float>)
+        return "float";
+    else if constexpr (std::is_same_v<U, int>)
+        return "int";
+    else if constexpr (std::is_same_v<U, bool>)
+        return "bool";
+    else if constexpr (std::is_same_v<U, std::string>)
+        return "string";
+    else if constexpr (std::is_same_v<U, Vec3>)
+        return "Vec3";
+    else if constexpr (std::is_same_v<U, Ref<GameObject>>)
+        return "GameObject";
+    else
+        return "value";
 }
 
 void startRoutineOn(Component& c, Routine r, const std::string& name);
@@ -116,6 +130,8 @@ void startRoutineOn(Component& c, Routine r, const std::string& name);
 template <class T>
 class TypeBuilder {
 public:
+    using Owner = T;
+
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     /// A designer field, in declaration order.
@@ -139,11 +155,15 @@ public:
         o.call = [fn, name](Component& c, const Value& v) {
             T& self = static_cast<T&>(c);
             if constexpr (std::is_same_v<R, Routine>) {
-                if constexpr (sizeof...(A) == 0) detail::startRoutineOn(c, (self.*fn)(), name);
-                else detail::startRoutineOn(c, (self.*fn)(v.as<detail::ArgOf<A>>()...), name);
+                if constexpr (sizeof...(A) == 0)
+                    detail::startRoutineOn(c, (self.*fn)(), name);
+                else
+                    detail::startRoutineOn(c, (self.*fn)(v.as<detail::ArgOf<A>>()...), name);
             } else {
-                if constexpr (sizeof...(A) == 0) (self.*fn)();
-                else (self.*fn)(v.as<detail::ArgOf<A>>()...);
+                if constexpr (sizeof...(A) == 0)
+                    (self.*fn)();
+                else
+                    (self.*fn)(v.as<detail::ArgOf<A>>()...);
             }
         };
         info_.ownOps.push_back(std::move(o));
@@ -162,7 +182,9 @@ private:
         FieldInfo f;
         f.name = name;
         f.type = &fieldType<M>;
-        f.access = [member](void* owner) -> void* { return &(static_cast<T*>(detail::ownerCast<T>(owner))->*member); };
+        f.access = [member](void* owner) -> void* {
+            return &(static_cast<T*>(detail::ownerCast<T>(owner))->*member);
+        };
         f.designer = designer;
         info_.ownFields.push_back(std::move(f));
         return *this;
@@ -180,7 +202,8 @@ struct Registration {
         info.name = name;
         info.type = typeid(T);
         info.hooks = hookBitsOf<T>();
-        if constexpr (!std::is_abstract_v<T>) info.create = [] { return std::unique_ptr<Component>(new T()); };
+        if constexpr (!std::is_abstract_v<T>)
+            info.create = [] { return std::unique_ptr<Component>(new T()); };
         TypeBuilder<T> b(info);
         describe(b);
         Registry::instance().add(std::move(info));
@@ -226,7 +249,7 @@ bool locateInFields(const TypeInfo& info, const void* owner, const void* addr, s
 /// Records: a JSON object with the record's fields; copied by assignment.
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_class_v<T> && !IsTemplateField<T>::value &&
-                                        !std::is_base_of_v<Component, T>>> {
+                                       !std::is_base_of_v<Component, T>>> {
     struct Type final : ValueFieldType<T> {
         std::string name() const override { return info().name; }
         void read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const override {
@@ -290,3 +313,26 @@ Handle FieldTraits<Ref<T>>::Type::resolveTarget(GameObject& o) {
 }
 
 }  // namespace wf
+
+// WF_FIELDS(t, a, b, …) registers each member under its own name; WF_STATE and
+// WF_OPS likewise for runtime state and operations. Up to 256 names a call.
+#define WF_DETAIL_PARENS ()
+#define WF_DETAIL_EXPAND(...) \
+    WF_DETAIL_EXPAND4(WF_DETAIL_EXPAND4(WF_DETAIL_EXPAND4(WF_DETAIL_EXPAND4(__VA_ARGS__))))
+#define WF_DETAIL_EXPAND4(...) \
+    WF_DETAIL_EXPAND3(WF_DETAIL_EXPAND3(WF_DETAIL_EXPAND3(WF_DETAIL_EXPAND3(__VA_ARGS__))))
+#define WF_DETAIL_EXPAND3(...) \
+    WF_DETAIL_EXPAND2(WF_DETAIL_EXPAND2(WF_DETAIL_EXPAND2(WF_DETAIL_EXPAND2(__VA_ARGS__))))
+#define WF_DETAIL_EXPAND2(...) \
+    WF_DETAIL_EXPAND1(WF_DETAIL_EXPAND1(WF_DETAIL_EXPAND1(WF_DETAIL_EXPAND1(__VA_ARGS__))))
+#define WF_DETAIL_EXPAND1(...) __VA_ARGS__
+#define WF_DETAIL_FOR_EACH(how, t, ...) \
+    __VA_OPT__(WF_DETAIL_EXPAND(WF_DETAIL_FOR_EACH_STEP(how, t, __VA_ARGS__)))
+#define WF_DETAIL_FOR_EACH_STEP(how, t, name, ...)                      \
+    (t).how(#name, &std::remove_reference_t<decltype(t)>::Owner::name); \
+    __VA_OPT__(WF_DETAIL_FOR_EACH_AGAIN WF_DETAIL_PARENS(how, t, __VA_ARGS__))
+#define WF_DETAIL_FOR_EACH_AGAIN() WF_DETAIL_FOR_EACH_STEP
+
+#define WF_FIELDS(t, ...) WF_DETAIL_FOR_EACH(field, t, __VA_ARGS__)
+#define WF_STATE(t, ...) WF_DETAIL_FOR_EACH(state, t, __VA_ARGS__)
+#define WF_OPS(t, ...) WF_DETAIL_FOR_EACH(op, t, __VA_ARGS__)

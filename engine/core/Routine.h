@@ -117,7 +117,9 @@ struct WaitForSeconds {
 struct WaitForSecondsRealtime {
     float seconds = 0;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h) const noexcept { detail::setWait(h, WaitKind::RealSeconds, seconds); }
+    void await_suspend(Routine::Handle h) const noexcept {
+        detail::setWait(h, WaitKind::RealSeconds, seconds);
+    }
     void await_resume() const noexcept {}
 };
 

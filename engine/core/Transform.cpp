@@ -36,7 +36,9 @@ Mat4 Transform::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 
-Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+Mat4 Transform::worldToLocalMatrix() const {
+    return glm::inverse(localToWorldMatrix());
+}
 
 void Transform::translate(const Vec3& delta, Space relativeTo) {
     setPosition(position() + (relativeTo == Space::Self ? rotation() * delta : delta));
@@ -44,14 +46,18 @@ void Transform::translate(const Vec3& delta, Space relativeTo) {
 
 void Transform::rotate(const Vec3& euler, Space relativeTo) {
     const Quat r = fromEuler(euler);
-    if (relativeTo == Space::Self) setLocalRotation(localRotation_ * r);
-    else setRotation(r * rotation());
+    if (relativeTo == Space::Self)
+        setLocalRotation(localRotation_ * r);
+    else
+        setRotation(r * rotation());
 }
 
 void Transform::rotate(const Vec3& axis, float degrees, Space relativeTo) {
     const Quat r = angleAxis(degrees, axis);
-    if (relativeTo == Space::Self) setLocalRotation(localRotation_ * r);
-    else setRotation(r * rotation());
+    if (relativeTo == Space::Self)
+        setLocalRotation(localRotation_ * r);
+    else
+        setRotation(r * rotation());
 }
 
 void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {
@@ -66,11 +72,21 @@ void Transform::lookAt(const Vec3& target, const Vec3& worldUp) {
     setRotation(lookRotation(d, worldUp));
 }
 
-Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
-Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d; }
-Vec3 Transform::transformVector(const Vec3& v) const { return Vec3(localToWorldMatrix() * Vec4(v, 0)); }
-Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1)); }
-Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
+Vec3 Transform::transformPoint(const Vec3& p) const {
+    return Vec3(localToWorldMatrix() * Vec4(p, 1));
+}
+Vec3 Transform::transformDirection(const Vec3& d) const {
+    return rotation() * d;
+}
+Vec3 Transform::transformVector(const Vec3& v) const {
+    return Vec3(localToWorldMatrix() * Vec4(v, 0));
+}
+Vec3 Transform::inverseTransformPoint(const Vec3& p) const {
+    return Vec3(worldToLocalMatrix() * Vec4(p, 1));
+}
+Vec3 Transform::inverseTransformDirection(const Vec3& d) const {
+    return glm::inverse(rotation()) * d;
+}
 
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
@@ -86,7 +102,8 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         setPosition(p);
         setRotation(r);
         const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3{1};
-        setLocalScale({ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z});
+        setLocalScale(
+            {ps.x != 0 ? s.x / ps.x : s.x, ps.y != 0 ? s.y / ps.y : s.y, ps.z != 0 ? s.z / ps.z : s.z});
     }
     touch();
     gameObject().refreshActive(!parent_ || parent_->gameObject().activeInHierarchy());

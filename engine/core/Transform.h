@@ -15,11 +15,20 @@ class Transform final : public Component {
 public:
     // Local pose, relative to the parent.
     const Vec3& localPosition() const { return localPosition_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; touch(); }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        touch();
+    }
     const Quat& localRotation() const { return localRotation_; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); touch(); }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        touch();
+    }
     const Vec3& localScale() const { return localScale_; }
-    void setLocalScale(const Vec3& s) { localScale_ = s; touch(); }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        touch();
+    }
     /// Local Euler angles in degrees, each in 0 <= a < 360.
     Vec3 localEulerAngles() const { return toEuler(localRotation_); }
     void setLocalEulerAngles(const Vec3& e) { setLocalRotation(fromEuler(e)); }

@@ -55,12 +55,24 @@ std::vector<ModuleFactory>& moduleFactories() {
 
 // ---- references ----
 
-GameObject* resolveObject(const World* world, Handle h) { return world ? world->objectAt(h) : nullptr; }
-Component* resolveComponent(const World* world, Handle h) { return world ? world->componentAt(h) : nullptr; }
-Handle handleOf(const GameObject& o) { return o.handle(); }
-Handle handleOf(const Component& c) { return c.handle(); }
-World* worldOf(const GameObject& o) { return &o.world(); }
-World* worldOf(const Component& c) { return &c.world(); }
+GameObject* resolveObject(const World* world, Handle h) {
+    return world ? world->objectAt(h) : nullptr;
+}
+Component* resolveComponent(const World* world, Handle h) {
+    return world ? world->componentAt(h) : nullptr;
+}
+Handle handleOf(const GameObject& o) {
+    return o.handle();
+}
+Handle handleOf(const Component& c) {
+    return c.handle();
+}
+World* worldOf(const GameObject& o) {
+    return &o.world();
+}
+World* worldOf(const Component& c) {
+    return &c.world();
+}
 
 GameObject* World::objectAt(Handle h) const {
     if (h.index == 0 || h.index >= slots_.size()) return nullptr;
@@ -123,11 +135,19 @@ World::~World() {
     modules_.clear();
 }
 
-void World::setTimeScale(float scale) { time_.timeScale = std::max(0.0f, scale); }
+void World::setTimeScale(float scale) {
+    time_.timeScale = std::max(0.0f, scale);
+}
 
-void World::setGame(const GameData& game) { *game_ = game; }
-const GameData& World::game() const { return *game_; }
-int World::sceneCount() const { return static_cast<int>(game_->scenes.size()); }
+void World::setGame(const GameData& game) {
+    *game_ = game;
+}
+const GameData& World::game() const {
+    return *game_;
+}
+int World::sceneCount() const {
+    return static_cast<int>(game_->scenes.size());
+}
 
 // ---- objects ----
 
@@ -214,19 +234,22 @@ Ref<GameObject> World::find(const std::string& name) const {
         // A path: first name is a root, the rest go down.
         const std::string first = name.substr(0, name.find('/'));
         for (auto& o : objects_)
-            if (!o->destroyed_ && !o->dormant_ && o->activeInHierarchy_ && !o->transform_->parent_ && o->name_ == first)
+            if (!o->destroyed_ && !o->dormant_ && o->activeInHierarchy_ && !o->transform_->parent_ &&
+                o->name_ == first)
                 if (Transform* t = o->transform_->find(name.substr(first.size() + 1)))
                     if (t->gameObject().activeInHierarchy_) return Ref<GameObject>(&t->gameObject());
         return {};
     }
     for (auto& o : objects_)
-        if (!o->destroyed_ && !o->dormant_ && o->activeInHierarchy_ && o->name_ == name) return Ref<GameObject>(o.get());
+        if (!o->destroyed_ && !o->dormant_ && o->activeInHierarchy_ && o->name_ == name)
+            return Ref<GameObject>(o.get());
     return {};
 }
 
 Ref<GameObject> World::findWithTag(const std::string& tag) const {
     for (auto& o : objects_)
-        if (!o->destroyed_ && !o->dormant_ && o->activeInHierarchy_ && o->tag_ == tag) return Ref<GameObject>(o.get());
+        if (!o->destroyed_ && !o->dormant_ && o->activeInHierarchy_ && o->tag_ == tag)
+            return Ref<GameObject>(o.get());
     return {};
 }
 
@@ -297,7 +320,8 @@ GameObject& World::instantiateImpl(const GameObject& original, const Vec3* posit
             f->type().visitRefs(f->access(c), [&](RefBase& r) {
                 if (r.world() != this) return;
                 auto it = remap.find(r.handle().index);
-                if (it != remap.end() && (objectAt(r.handle()) || componentAt(r.handle()))) r.assignHandle(this, it->second);
+                if (it != remap.end() && (objectAt(r.handle()) || componentAt(r.handle())))
+                    r.assignHandle(this, it->second);
             });
         }
     }
@@ -321,7 +345,8 @@ GameObject& World::instantiate(const GameObject& original, Transform* parent) {
     return instantiateImpl(original, nullptr, nullptr, parent);
 }
 
-GameObject& World::instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
+GameObject& World::instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                               Transform* parent) {
     return instantiateImpl(*t.root, &position, &rotation, parent);
 }
 
@@ -410,13 +435,16 @@ void World::onActiveChanged(GameObject& o, bool nowActive) {
     if (nowActive) {
         for (Component* c : comps) {
             if (c->destroyed_) continue;
-            if (!c->awoken_) wakeComponent(*c);
-            else if (c->enabled_) callHook(*c, "onEnable", [&] { c->onEnable(); });
+            if (!c->awoken_)
+                wakeComponent(*c);
+            else if (c->enabled_)
+                callHook(*c, "onEnable", [&] { c->onEnable(); });
         }
     } else {
         stopRoutinesOfObject(o);
         for (Component* c : comps)
-            if (!c->destroyed_ && c->awoken_ && c->enabled_) callHook(*c, "onDisable", [&] { c->onDisable(); });
+            if (!c->destroyed_ && c->awoken_ && c->enabled_)
+                callHook(*c, "onDisable", [&] { c->onDisable(); });
     }
 }
 
@@ -478,7 +506,9 @@ void World::step(float dt) {
     for (auto& m : modules_) m->endFrame(*this);
 }
 
-void World::runGuiPass() { runList(guiList_, "onGUI", &Component::onGUI); }
+void World::runGuiPass() {
+    runList(guiList_, "onGUI", &Component::onGUI);
+}
 
 void World::endOfFrame() {
     // Removals asked for during the frame (or now due), in the order asked.
@@ -527,20 +557,24 @@ void World::compact() {
 
 // ---- scenes ----
 
-void World::loadScene(int buildIndex) { pendingScene_ = buildIndex; }
+void World::loadScene(int buildIndex) {
+    pendingScene_ = buildIndex;
+}
 
 void World::applySceneLoad(int index) {
     try {
         loadSceneNow(index);
     } catch (const LevelDataError& e) {
-        log_.error("scene " + std::to_string(index) + " was not loaded; the running scene stays:\n" + e.what());
+        log_.error("scene " + std::to_string(index) + " was not loaded; the running scene stays:\n" +
+                   e.what());
     }
 }
 
 void World::unloadScene() {
     std::vector<GameObject*> roots;
     for (auto& o : objects_)
-        if (!o->destroyed_ && !o->dormant_ && !o->persistent_ && !o->transform_->parent_) roots.push_back(o.get());
+        if (!o->destroyed_ && !o->dormant_ && !o->persistent_ && !o->transform_->parent_)
+            roots.push_back(o.get());
     for (GameObject* o : roots) removeObject(*o);
     // Kept objects keep their pending starts and delayed removals; the
     // entries of removed ones read empty and fall out on their own.
@@ -548,8 +582,8 @@ void World::unloadScene() {
 
 void World::loadSceneNow(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= sceneCount())
-        throw LevelDataError({"no scene at build index " + std::to_string(buildIndex) + " (the build list has " +
-                              std::to_string(sceneCount()) + ")"});
+        throw LevelDataError({"no scene at build index " + std::to_string(buildIndex) +
+                              " (the build list has " + std::to_string(sceneCount()) + ")"});
     const std::string& path = game_->scenes[static_cast<size_t>(buildIndex)];
     std::string file;
     try {
@@ -603,7 +637,8 @@ void World::reportFailure(Component& c, const char* hook, const std::exception& 
             }
         }
         std::string line = "NullReferenceException in " + type + "." + hook + " on '" + object + "': ";
-        line += field.empty() ? std::string(e.what()) : "field '" + field + "' is not set or its target was removed";
+        line += field.empty() ? std::string(e.what())
+                              : "field '" + field + "' is not set or its target was removed";
         log_.error(line);
     } else {
         log_.error(std::string("Exception in ") + type + "." + hook + " on '" + object + "': " + e.what());
@@ -622,7 +657,9 @@ void World::trace(Json event) {
 // ---- routines ----
 
 namespace detail {
-void startRoutineOn(Component& c, Routine r, const std::string& name) { c.world().startRoutine(c, std::move(r), name); }
+void startRoutineOn(Component& c, Routine r, const std::string& name) {
+    c.world().startRoutine(c, std::move(r), name);
+}
 }  // namespace detail
 
 RoutineId World::startRoutine(Component& owner, Routine routine, const std::string& name) {
@@ -669,9 +706,14 @@ void World::resumeEntry(RoutineEntry& e) {
         e.finished = true;
     } else {
         switch (e.task.wait) {
-            case WaitKind::Seconds: e.until = time_.time + e.task.seconds; break;
-            case WaitKind::RealSeconds: e.until = time_.unscaledTime + e.task.seconds; break;
-            default: break;
+            case WaitKind::Seconds:
+                e.until = time_.time + e.task.seconds;
+                break;
+            case WaitKind::RealSeconds:
+                e.until = time_.unscaledTime + e.task.seconds;
+                break;
+            default:
+                break;
         }
         e.waitFrame = time_.frameCount;
         e.waitTick = fixedTicks_;
@@ -687,15 +729,22 @@ void World::resumeRoutines(bool physicsTick) {
         if (e.finished) continue;
         bool ready = false;
         switch (e.task.wait) {
-            case WaitKind::PhysicsTick: ready = physicsTick && e.waitTick < fixedTicks_; break;
-            case WaitKind::NextFrame: ready = !physicsTick && e.waitFrame < time_.frameCount; break;
+            case WaitKind::PhysicsTick:
+                ready = physicsTick && e.waitTick < fixedTicks_;
+                break;
+            case WaitKind::NextFrame:
+                ready = !physicsTick && e.waitFrame < time_.frameCount;
+                break;
             case WaitKind::Seconds:
                 ready = !physicsTick && e.waitFrame < time_.frameCount && time_.time + kDueSlack >= e.until;
                 break;
             case WaitKind::RealSeconds:
-                ready = !physicsTick && e.waitFrame < time_.frameCount && time_.unscaledTime + kDueSlack >= e.until;
+                ready = !physicsTick && e.waitFrame < time_.frameCount &&
+                        time_.unscaledTime + kDueSlack >= e.until;
                 break;
-            case WaitKind::None: ready = false; break;
+            case WaitKind::None:
+                ready = false;
+                break;
         }
         if (ready) resumeEntry(e);
     }
@@ -723,7 +772,8 @@ void World::stopRoutinesOfObject(const GameObject& o) {
 }
 
 int World::activeRoutineCount() const {
-    return static_cast<int>(std::count_if(routines_.begin(), routines_.end(), [](auto& e) { return !e->finished; }));
+    return static_cast<int>(
+        std::count_if(routines_.begin(), routines_.end(), [](auto& e) { return !e->finished; }));
 }
 
 // ---- invocations ----
@@ -784,8 +834,8 @@ void World::runInvocations() {
 bool World::callOperation(Component& c, const std::string& name, const Value& arg, const char* why) {
     const OperationInfo* op = c.type_ ? c.type_->op(name) : nullptr;
     if (!op) {
-        log_.error(std::string(why) + ": " + c.typeName() + " on '" + c.gameObject_->name_ + "' has no operation '" +
-                   name + "'");
+        log_.error(std::string(why) + ": " + c.typeName() + " on '" + c.gameObject_->name_ +
+                   "' has no operation '" + name + "'");
         return false;
     }
     callHook(c, op->name.c_str(), [&] { op->call(c, arg); });

@@ -148,7 +148,8 @@ public:
     void cancelInvoke(const Component& owner, const std::string* name);
     bool isInvoking(const Component& owner, const std::string* name) const;
     /// Calls the registered operation `name` on `c`; returns false (logging an error) when it has none.
-    bool callOperation(Component& c, const std::string& name, const Value& arg = {}, const char* why = "call");
+    bool callOperation(Component& c, const std::string& name, const Value& arg = {},
+                       const char* why = "call");
 
     // Class-wide values: one T per world, kept across scene loads.
     template <class T>
@@ -240,7 +241,8 @@ private:
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; removed ones freed at the end of the frame
+    std::vector<std::unique_ptr<GameObject>>
+        objects_;  // creation order; removed ones freed at the end of the frame
     std::vector<Component*> updateList_, lateList_, fixedList_, guiList_;
     std::vector<Component*> pendingStart_;
     std::vector<PendingDestroy> pendingDestroy_;

@@ -137,7 +137,9 @@ void Input::beginFrame(float dt) {
 
     mousePosition_ = rawMousePosition_;
     // Dragging with the left button as a finger moves the finger, not the mouse-look axes.
-    const bool mouseIsFinger = mouseAsTouch_ && (mouseTouchId_ >= 0 || keyFrame_[static_cast<std::size_t>(KeyCode::Mouse0)].released);
+    const bool mouseIsFinger =
+        mouseAsTouch_ &&
+        (mouseTouchId_ >= 0 || keyFrame_[static_cast<std::size_t>(KeyCode::Mouse0)].released);
     mouseDelta_ = mouseIsFinger ? Vec2{0, 0} : pendingMouseDelta_;
     scrollDelta_ = pendingScroll_;
     pendingMouseDelta_ = pendingScroll_ = Vec2{0, 0};

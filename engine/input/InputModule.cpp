@@ -18,6 +18,8 @@ void InputModule::beginFrame(World& world) {
     input_.beginFrame(world.time().unscaledDeltaTime);
 }
 
-Input& inputOf(World& world) { return world.module<InputModule>().input(); }
+Input& inputOf(World& world) {
+    return world.module<InputModule>().input();
+}
 
 }  // namespace wf

@@ -226,7 +226,8 @@ private:
         return true;
     }
 
-    bool require(const TimelineJson& obj, const std::string& pointer, const char* key, const std::string& what) {
+    bool require(const TimelineJson& obj, const std::string& pointer, const char* key,
+                 const std::string& what) {
         if (obj.contains(key)) return true;
         fail(pointer + "/" + key, "missing: " + what);
         return false;

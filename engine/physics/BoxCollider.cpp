@@ -14,7 +14,7 @@ std::string BoxCollider::describeShape(ColliderDesc& desc) const {
 namespace {
 const Registration<BoxCollider> kBoxCollider("BoxCollider", [](auto& t) {
     t.template base<Collider>();
-    t.field("size", &BoxCollider::size);
+    WF_FIELDS(t, size);
 });
 }  // namespace
 

@@ -19,9 +19,7 @@ std::string CapsuleCollider::describeShape(ColliderDesc& desc) const {
 namespace {
 const Registration<CapsuleCollider> kCapsuleCollider("CapsuleCollider", [](auto& t) {
     t.template base<Collider>();
-    t.field("radius", &CapsuleCollider::radius);
-    t.field("height", &CapsuleCollider::height);
-    t.field("direction", &CapsuleCollider::direction);
+    WF_FIELDS(t, radius, height, direction);
 });
 }  // namespace
 

@@ -54,11 +54,7 @@ Transform& ControllerColliderHit::transform() const {
 namespace {
 const Registration<CharacterController> kCharacterController("CharacterController", [](auto& t) {
     t.template base<Collider>();
-    t.field("height", &CharacterController::height);
-    t.field("radius", &CharacterController::radius);
-    t.field("slopeLimit", &CharacterController::slopeLimit);
-    t.field("stepOffset", &CharacterController::stepOffset);
-    t.field("skinWidth", &CharacterController::skinWidth);
+    WF_FIELDS(t, height, radius, slopeLimit, stepOffset, skinWidth);
 });
 }  // namespace
 

@@ -100,11 +100,8 @@ const AssetRegistration<PhysicMaterial> kPhysicMaterial("PhysicMaterial", [](con
     return material;
 });
 
-const Registration<Collider> kCollider("Collider", [](auto& t) {
-    t.field("isTrigger", &Collider::isTrigger);
-    t.field("center", &Collider::center);
-    t.field("material", &Collider::material);
-});
+const Registration<Collider> kCollider("Collider",
+                                       [](auto& t) { WF_FIELDS(t, isTrigger, center, material); });
 
 }  // namespace
 

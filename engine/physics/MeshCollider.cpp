@@ -42,8 +42,7 @@ std::string MeshCollider::describeShape(ColliderDesc& desc) const {
 namespace {
 const Registration<MeshCollider> kMeshCollider("MeshCollider", [](auto& t) {
     t.template base<Collider>();
-    t.field("mesh", &MeshCollider::mesh);
-    t.field("primitive", &MeshCollider::primitive);
+    WF_FIELDS(t, mesh, primitive);
 });
 }  // namespace
 

@@ -78,12 +78,7 @@ void Rigidbody::onDisable() {
 
 namespace {
 const Registration<Rigidbody> kRigidbody("Rigidbody", [](auto& t) {
-    t.field("mass", &Rigidbody::mass);
-    t.field("useGravity", &Rigidbody::useGravity);
-    t.field("isKinematic", &Rigidbody::isKinematic);
-    t.field("freezeRotation", &Rigidbody::freezeRotation);
-    t.field("drag", &Rigidbody::drag);
-    t.field("angularDrag", &Rigidbody::angularDrag);
+    WF_FIELDS(t, mass, useGravity, isKinematic, freezeRotation, drag, angularDrag);
 });
 }  // namespace
 

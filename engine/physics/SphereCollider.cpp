@@ -14,7 +14,7 @@ std::string SphereCollider::describeShape(ColliderDesc& desc) const {
 namespace {
 const Registration<SphereCollider> kSphereCollider("SphereCollider", [](auto& t) {
     t.template base<Collider>();
-    t.field("radius", &SphereCollider::radius);
+    WF_FIELDS(t, radius);
 });
 }  // namespace
 

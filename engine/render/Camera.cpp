@@ -105,11 +105,7 @@ void Camera::onDisable() {
 
 namespace {
 const Registration<Camera> kCamera("Camera", [](auto& t) {
-    t.field("fieldOfView", &Camera::fieldOfView);
-    t.field("nearClipPlane", &Camera::nearClipPlane);
-    t.field("farClipPlane", &Camera::farClipPlane);
-    t.field("backgroundColor", &Camera::backgroundColor);
-    t.field("depth", &Camera::depth);
+    WF_FIELDS(t, fieldOfView, nearClipPlane, farClipPlane, backgroundColor, depth);
 });
 }  // namespace
 

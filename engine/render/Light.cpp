@@ -24,12 +24,7 @@ void Light::onDisable() {
 
 namespace {
 const EnumRegistration<LightType> kLightType("LightType", {{"Directional", 1}});
-const Registration<Light> kLight("Light", [](auto& t) {
-    t.field("type", &Light::type);
-    t.field("color", &Light::color);
-    t.field("intensity", &Light::intensity);
-    t.field("ambient", &Light::ambient);
-});
+const Registration<Light> kLight("Light", [](auto& t) { WF_FIELDS(t, type, color, intensity, ambient); });
 }  // namespace
 
 }  // namespace wf

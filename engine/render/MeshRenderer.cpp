@@ -41,11 +41,8 @@ Json FieldTraits<std::optional<Color>>::Type::write(const void* src) const {
 }
 
 namespace {
-const Registration<MeshRenderer> kMeshRenderer("MeshRenderer", [](auto& t) {
-    t.field("mesh", &MeshRenderer::mesh);
-    t.field("material", &MeshRenderer::material);
-    t.field("color", &MeshRenderer::color);
-});
+const Registration<MeshRenderer> kMeshRenderer("MeshRenderer",
+                                               [](auto& t) { WF_FIELDS(t, mesh, material, color); });
 }  // namespace
 
 }  // namespace wf

@@ -19,8 +19,9 @@ SettingsStore& StoreModule::store() {
     if (!store_) {
         const std::string& dir = world_.options().dataDir;
         World& w = world_;
-        store_ = std::make_unique<SettingsStore>(dir.empty() ? SettingsStore::defaultFolder() : std::filesystem::path(dir),
-                                                 [&w](const std::string& line) { w.log().warning(line); });
+        store_ = std::make_unique<SettingsStore>(
+            dir.empty() ? SettingsStore::defaultFolder() : std::filesystem::path(dir),
+            [&w](const std::string& line) { w.log().warning(line); });
         store_->setWriteListener([&w](const std::string& key, const StoredValue& value) {
             w.trace({{"event", "store"}, {"key", key}, {"value", toJson(value)}});
         });
@@ -28,6 +29,8 @@ SettingsStore& StoreModule::store() {
     return *store_;
 }
 
-SettingsStore& settingsOf(World& world) { return world.module<StoreModule>().store(); }
+SettingsStore& settingsOf(World& world) {
+    return world.module<StoreModule>().store();
+}
 
 }  // namespace wf

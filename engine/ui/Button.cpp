@@ -46,8 +46,8 @@ void Button::removeAllListeners() {
 namespace {
 const Registration<Button> kButton("Button", [](auto& t) {
     t.template base<Selectable>();
-    t.field("onClick", &Button::onClick);
-    t.op("Press", &Button::Press);
+    WF_FIELDS(t, onClick);
+    WF_OPS(t, Press);
 });
 }  // namespace
 

@@ -33,10 +33,7 @@ CanvasGroup::Effect CanvasGroup::effectOn(const GameObject& object) {
 
 namespace {
 const Registration<CanvasGroup> kGroup("CanvasGroup", [](auto& t) {
-    t.field("alpha", &CanvasGroup::alpha);
-    t.field("interactable", &CanvasGroup::interactable);
-    t.field("blocksRaycasts", &CanvasGroup::blocksRaycasts);
-    t.field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+    WF_FIELDS(t, alpha, interactable, blocksRaycasts, ignoreParentGroups);
 });
 }  // namespace
 

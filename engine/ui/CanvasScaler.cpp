@@ -33,10 +33,7 @@ namespace {
 const EnumRegistration<UiScaleMode> kMode("UiScaleMode",
                                           {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}});
 const Registration<CanvasScaler> kScaler("CanvasScaler", [](auto& t) {
-    t.field("uiScaleMode", &CanvasScaler::uiScaleMode);
-    t.field("scaleFactor", &CanvasScaler::scaleFactor);
-    t.field("referenceResolution", &CanvasScaler::referenceResolution);
-    t.field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+    WF_FIELDS(t, uiScaleMode, scaleFactor, referenceResolution, matchWidthOrHeight);
 });
 }  // namespace
 

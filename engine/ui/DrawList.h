@@ -17,21 +17,31 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 /// One thing to draw, in painter's order.
 struct DrawCommand {
     enum class Kind { Rect, Image, Text };
     Kind kind = Kind::Rect;
     Rect rect;
-    Color color;                               ///< fill, tint or text colour (alpha included)
-    std::shared_ptr<const Image> image;        ///< Kind::Image; null draws a plain rectangle
-    Rect uv{0, 0, 1, 1};                       ///< Kind::Image: part of the image, 0…1, origin top-left
-    std::string text;                          ///< Kind::Text, UTF-8
-    int fontSize = 14;                         ///< Kind::Text, pixels
+    Color color;                                   ///< fill, tint or text colour (alpha included)
+    std::shared_ptr<const Image> image;            ///< Kind::Image; null draws a plain rectangle
+    Rect uv{0, 0, 1, 1};                           ///< Kind::Image: part of the image, 0…1, origin top-left
+    std::string text;                              ///< Kind::Text, UTF-8
+    int fontSize = 14;                             ///< Kind::Text, pixels
     TextAnchor alignment = TextAnchor::UpperLeft;  ///< Kind::Text, within rect
-    bool wordWrap = false;                     ///< Kind::Text
-    std::string source;                        ///< who drew it (element or GUI call), for tests and traces
+    bool wordWrap = false;                         ///< Kind::Text
+    std::string source;  ///< who drew it (element or GUI call), for tests and traces
 };
 
 /// Draw commands of one frame, GUI passes and canvases in drawing order.

@@ -58,12 +58,8 @@ Json FieldTraits<GUISkin>::Type::write(const void* src) const {
 
 namespace {
 
-const RecordRegistration<GUISkin> kSkin("GUISkin", [](auto& t) {
-    t.field("box", &GUISkin::box);
-    t.field("label", &GUISkin::label);
-    t.field("button", &GUISkin::button);
-    t.field("customStyles", &GUISkin::customStyles);
-});
+const RecordRegistration<GUISkin> kSkin("GUISkin",
+                                        [](auto& t) { WF_FIELDS(t, box, label, button, customStyles); });
 
 const AssetRegistration<GUISkin> kSkinAsset("GUISkin", [](const std::string& file, AssetStore& store) {
     return detail::loadStyleFile<GUISkin>(file, store);

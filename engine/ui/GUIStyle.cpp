@@ -93,27 +93,14 @@ const EnumRegistration<TextAnchor> kTextAnchor("TextAnchor", {{"UpperLeft", 0},
                                                               {"LowerRight", 8}});
 
 const RecordRegistration<GUIStyleState> kState("GUIStyleState", [](auto& t) {
-    t.field("textColor", &GUIStyleState::textColor);
-    t.field("backgroundColor", &GUIStyleState::backgroundColor);
-    t.field("background", &GUIStyleState::background);
+    WF_FIELDS(t, textColor, backgroundColor, background);
 });
 
-const RecordRegistration<RectOffset> kOffset("RectOffset", [](auto& t) {
-    t.field("left", &RectOffset::left);
-    t.field("right", &RectOffset::right);
-    t.field("top", &RectOffset::top);
-    t.field("bottom", &RectOffset::bottom);
-});
+const RecordRegistration<RectOffset> kOffset("RectOffset",
+                                             [](auto& t) { WF_FIELDS(t, left, right, top, bottom); });
 
 const RecordRegistration<GUIStyle> kStyle("GUIStyle", [](auto& t) {
-    t.field("name", &GUIStyle::name);
-    t.field("normal", &GUIStyle::normal);
-    t.field("hover", &GUIStyle::hover);
-    t.field("active", &GUIStyle::active);
-    t.field("fontSize", &GUIStyle::fontSize);
-    t.field("alignment", &GUIStyle::alignment);
-    t.field("padding", &GUIStyle::padding);
-    t.field("wordWrap", &GUIStyle::wordWrap);
+    WF_FIELDS(t, name, normal, hover, active, fontSize, alignment, padding, wordWrap);
 });
 
 const AssetRegistration<GUIStyle> kStyleAsset("GUIStyle", [](const std::string& file, AssetStore& store) {

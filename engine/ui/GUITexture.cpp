@@ -45,11 +45,8 @@ void GUITexture::draw(DrawList& out) const {
 }
 
 namespace {
-const Registration<GUITexture> kGuiTexture("GUITexture", [](auto& t) {
-    t.field("texture", &GUITexture::texture);
-    t.field("color", &GUITexture::color);
-    t.field("pixelInset", &GUITexture::pixelInset);
-});
+const Registration<GUITexture> kGuiTexture("GUITexture",
+                                           [](auto& t) { WF_FIELDS(t, texture, color, pixelInset); });
 }  // namespace
 
 }  // namespace wf

@@ -46,10 +46,7 @@ std::string Graphic::source(const char* kind) const {
 }
 
 namespace {
-const Registration<Graphic> kGraphic("Graphic", [](auto& t) {
-    t.field("color", &Graphic::color);
-    t.field("raycastTarget", &Graphic::raycastTarget);
-});
+const Registration<Graphic> kGraphic("Graphic", [](auto& t) { WF_FIELDS(t, color, raycastTarget); });
 }  // namespace
 
 }  // namespace wf

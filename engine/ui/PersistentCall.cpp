@@ -139,10 +139,7 @@ bool FieldTraits<PersistentCall>::Type::locate(const void* p, const void* addr, 
 
 namespace {
 const RecordRegistration<PersistentCall> kCall("PersistentCall", [](auto& t) {
-    t.field("target", &PersistentCall::target);
-    t.field("component", &PersistentCall::component);
-    t.field("operation", &PersistentCall::operation);
-    t.field("argument", &PersistentCall::argument);
+    WF_FIELDS(t, target, component, operation, argument);
 });
 }  // namespace
 

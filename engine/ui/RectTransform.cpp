@@ -37,11 +37,7 @@ float RectTransform::canvasScale() const {
 
 namespace {
 const Registration<RectTransform> kRectTransform("RectTransform", [](auto& t) {
-    t.field("anchorMin", &RectTransform::anchorMin);
-    t.field("anchorMax", &RectTransform::anchorMax);
-    t.field("pivot", &RectTransform::pivot);
-    t.field("anchoredPosition", &RectTransform::anchoredPosition);
-    t.field("sizeDelta", &RectTransform::sizeDelta);
+    WF_FIELDS(t, anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta);
 });
 }  // namespace
 

@@ -28,12 +28,7 @@ Color Selectable::tint() const {
 
 namespace {
 const Registration<Selectable> kSelectable("Selectable", [](auto& t) {
-    t.field("interactable", &Selectable::interactable);
-    t.field("targetGraphic", &Selectable::targetGraphic);
-    t.field("normalColor", &Selectable::normalColor);
-    t.field("highlightedColor", &Selectable::highlightedColor);
-    t.field("pressedColor", &Selectable::pressedColor);
-    t.field("disabledColor", &Selectable::disabledColor);
+    WF_FIELDS(t, interactable, targetGraphic, normalColor, highlightedColor, pressedColor, disabledColor);
 });
 }  // namespace
 

@@ -147,14 +147,7 @@ const EnumRegistration<SliderDirection> kDirection(
     "SliderDirection", {{"LeftToRight", 0}, {"RightToLeft", 1}, {"BottomToTop", 2}, {"TopToBottom", 3}});
 const Registration<Slider> kSlider("Slider", [](auto& t) {
     t.template base<Selectable>();
-    t.field("fillRect", &Slider::fillRect);
-    t.field("handleRect", &Slider::handleRect);
-    t.field("direction", &Slider::direction);
-    t.field("minValue", &Slider::minValue);
-    t.field("maxValue", &Slider::maxValue);
-    t.field("wholeNumbers", &Slider::wholeNumbers);
-    t.field("value", &Slider::value);
-    t.field("onValueChanged", &Slider::onValueChanged);
+    WF_FIELDS(t, fillRect, handleRect, direction, minValue, maxValue, wholeNumbers, value, onValueChanged);
     t.op("SetValue", &Slider::setValue);
 });
 }  // namespace

@@ -30,10 +30,7 @@ void Text::draw(DrawList& out, const Rect& rect, const Color& tint, float alpha,
 namespace {
 const Registration<Text> kText("Text", [](auto& t) {
     t.template base<Graphic>();
-    t.field("text", &Text::text);
-    t.field("fontSize", &Text::fontSize);
-    t.field("alignment", &Text::alignment);
-    t.field("wordWrap", &Text::wordWrap);
+    WF_FIELDS(t, text, fontSize, alignment, wordWrap);
 });
 }  // namespace
 

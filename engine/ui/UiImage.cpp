@@ -33,8 +33,7 @@ void UiImage::draw(DrawList& out, const Rect& rect, const Color& tint, float alp
 namespace {
 const Registration<UiImage> kImage("Image", [](auto& t) {
     t.template base<Graphic>();
-    t.field("sprite", &UiImage::sprite);
-    t.field("preserveAspect", &UiImage::preserveAspect);
+    WF_FIELDS(t, sprite, preserveAspect);
 });
 }  // namespace
 

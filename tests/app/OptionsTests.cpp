@@ -7,10 +7,33 @@ namespace {
 
 TEST(Options, ReadsEveryOption) {
     std::string error;
-    auto o = parseOptions({"--game", "g.json", "--headless", "--scene", "1", "--frames", "30", "--dt", "0.02",
-                           "--input", "in.json", "--trace", "t.jsonl", "--watch", "Player/CharacterMotor/grounded",
-                           "--watch", "Root/Arm/Transform/position", "--seed", "7", "--data-dir", "d",
-                           "--screenshot", "0.5,2", "--out", "shots", "--size", "320x240"},
+    auto o = parseOptions({"--game",
+                           "g.json",
+                           "--headless",
+                           "--scene",
+                           "1",
+                           "--frames",
+                           "30",
+                           "--dt",
+                           "0.02",
+                           "--input",
+                           "in.json",
+                           "--trace",
+                           "t.jsonl",
+                           "--watch",
+                           "Player/CharacterMotor/grounded",
+                           "--watch",
+                           "Root/Arm/Transform/position",
+                           "--seed",
+                           "7",
+                           "--data-dir",
+                           "d",
+                           "--screenshot",
+                           "0.5,2",
+                           "--out",
+                           "shots",
+                           "--size",
+                           "320x240"},
                           error);
     ASSERT_TRUE(o) << error;
     EXPECT_EQ(o->game, "g.json");

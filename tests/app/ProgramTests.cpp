@@ -33,8 +33,9 @@ std::string readFile(const fs::path& p) {
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("wayfarer-program-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() /
+               ("wayfarer-program-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -57,21 +58,25 @@ TEST_F(ProgramTest, ComponentsListIsJson) {
 
 TEST_F(ProgramTest, CheckReportsEveryBrokenSceneWithFileAndPointer) {
     std::ofstream(dir_ / "game.json") << R"({"title": "t", "scenes": ["a.json", "b.json"]})";
-    std::ofstream(dir_ / "a.json") << R"({"objects": [{"name": "X", "components": [{"type": "NoSuchThing"}]}]})";
+    std::ofstream(dir_ / "a.json")
+        << R"({"objects": [{"name": "X", "components": [{"type": "NoSuchThing"}]}]})";
     std::ofstream(dir_ / "b.json") << R"({"objects": [{"name": "Y", "position": "up"}]})";
     const Result r = runWith({"--check", (dir_ / "game.json").string()});
     EXPECT_EQ(r.code, 1);
-    EXPECT_NE(r.err.find("a.json: /objects/0/components/0/type: unknown component 'NoSuchThing'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("a.json: /objects/0/components/0/type: unknown component 'NoSuchThing'"),
+              std::string::npos)
+        << r.err;
     EXPECT_NE(r.err.find("b.json: /objects/0/position: expected [x, y, z]"), std::string::npos) << r.err;
 }
 
 TEST_F(ProgramTest, SameInputsGiveTheSameTraceByteForByte) {
-    const std::string game = std::string(std::getenv("WF_SOURCE_DIR") ? std::getenv("WF_SOURCE_DIR") : ".") + "/content/game.json";
+    const std::string game =
+        std::string(std::getenv("WF_SOURCE_DIR") ? std::getenv("WF_SOURCE_DIR") : ".") + "/content/game.json";
     auto traceOf = [&](const std::string& name) {
         const fs::path trace = dir_ / name;
-        const Result r = runWith({"--game", game, "--headless", "--frames", "240", "--scene", "1", "--trace", trace.string(),
-                           "--data-dir", (dir_ / (name + "-data")).string(), "--seed", "3", "--watch",
-                           "Main Camera/Transform/position"});
+        const Result r = runWith({"--game", game, "--headless", "--frames", "240", "--scene", "1", "--trace",
+                                  trace.string(), "--data-dir", (dir_ / (name + "-data")).string(), "--seed",
+                                  "3", "--watch", "Main Camera/Transform/position"});
         EXPECT_EQ(r.code, 0) << r.err;
         return readFile(trace);
     };

@@ -52,10 +52,7 @@ public:
         }
     }
 };
-const Registration<WindowProbe> kProbe("WindowProbe", [](auto& t) {
-    t.field("atFrame", &WindowProbe::atFrame);
-    t.field("action", &WindowProbe::action);
-});
+const Registration<WindowProbe> kProbe("WindowProbe", [](auto& t) { WF_FIELDS(t, atFrame, action); });
 
 struct Result {
     int code;

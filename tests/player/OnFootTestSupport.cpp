@@ -17,16 +17,11 @@ std::string vec(Vec3 v) {
     return s.str();
 }
 
-const Registration<PlatformMover> kPlatformMover("TestPlatformMover", [](auto& t) {
-    t.field("velocity", &PlatformMover::velocity);
-    t.field("spin", &PlatformMover::spin);
-});
+const Registration<PlatformMover> kPlatformMover("TestPlatformMover",
+                                                 [](auto& t) { WF_FIELDS(t, velocity, spin); });
 
 const Registration<MotorListener> kMotorListener("TestMotorListener", [](auto& t) {
-    t.op("OnJump", &MotorListener::OnJump);
-    t.op("OnFall", &MotorListener::OnFall);
-    t.op("OnLand", &MotorListener::OnLand);
-    t.op("OnExternalVelocity", &MotorListener::OnExternalVelocity);
+    WF_OPS(t, OnJump, OnFall, OnLand, OnExternalVelocity);
 });
 
 }  // namespace

@@ -169,7 +169,8 @@ TEST(MainMenu, VolumeSliderStoresTheVolumeWhereItIsPressed) {
     ProgramRun run("volume");
     ASSERT_EQ(run.play(t, 1.0, {}), 0) << run.errors();
     // A fresh store starts at full volume.
-    EXPECT_EQ(run.storeWrites({"SliderSound"}), (std::vector<std::string>{"SliderSound=1.0", "SliderSound=0.5"}));
+    EXPECT_EQ(run.storeWrites({"SliderSound"}),
+              (std::vector<std::string>{"SliderSound=1.0", "SliderSound=0.5"}));
 }
 
 }  // namespace

@@ -45,10 +45,13 @@ TestWorld::~TestWorld() {
     std::filesystem::remove_all(dir, ec);
 }
 
-void TestWorld::load(const std::string& sceneJson) { world_.loadSceneJson(sceneJson, "<test scene>"); }
+void TestWorld::load(const std::string& sceneJson) {
+    world_.loadSceneJson(sceneJson, "<test scene>");
+}
 
 void TestWorld::loadGame(const std::string& gameFile, int index) {
-    world_.setGame(LevelLoader::loadGame((std::filesystem::path(world_.assets().root()) / gameFile).string()));
+    world_.setGame(
+        LevelLoader::loadGame((std::filesystem::path(world_.assets().root()) / gameFile).string()));
     world_.loadSceneNow(index);
 }
 

@@ -18,10 +18,7 @@ struct JoystickListener : Component {
     void CamRotY(float v) { got.push_back({"CamRotY", v}); }
 };
 const Registration<JoystickListener> kListener("JoystickListener", [](auto& t) {
-    t.op("SetYJoystickVale", &JoystickListener::SetYJoystickVale);
-    t.op("SetXJoystickVale", &JoystickListener::SetXJoystickVale);
-    t.op("CamRotX", &JoystickListener::CamRotX);
-    t.op("CamRotY", &JoystickListener::CamRotY);
+    WF_OPS(t, SetYJoystickVale, SetXJoystickVale, CamRotX, CamRotY);
 });
 
 using Messages = std::vector<std::pair<std::string, float>>;

@@ -55,8 +55,8 @@ public:
 };
 
 const Registration<FrameProbe> kFrameProbe("TestFrameProbe", [](auto& t) {
-    t.field("victim", &FrameProbe::victim);
-    t.op("Tick", &FrameProbe::Tick);
+    WF_FIELDS(t, victim);
+    WF_OPS(t, Tick);
 });
 
 // Events from the n-th "module.beginFrame" (1-based) up to the next one.

@@ -40,11 +40,7 @@ struct TestPart {
     int amount = 1;
     TestMood mood = TestMood::Calm;
 };
-const RecordRegistration<TestPart> kPart("TestPart", [](auto& t) {
-    t.field("name", &TestPart::name);
-    t.field("amount", &TestPart::amount);
-    t.field("mood", &TestPart::mood);
-});
+const RecordRegistration<TestPart> kPart("TestPart", [](auto& t) { WF_FIELDS(t, name, amount, mood); });
 
 struct TestNote {
     std::string text;
@@ -90,34 +86,10 @@ public:
 };
 
 const Registration<AllFields> kAll("TestAllFields", [](auto& t) {
-    t.field("flag", &AllFields::flag);
-    t.field("count", &AllFields::count);
-    t.field("speed", &AllFields::speed);
-    t.field("title", &AllFields::title);
-    t.field("size", &AllFields::size);
-    t.field("offset", &AllFields::offset);
-    t.field("rect", &AllFields::rect);
-    t.field("turn", &AllFields::turn);
-    t.field("tint", &AllFields::tint);
-    t.field("tint2", &AllFields::tint2);
-    t.field("tint3", &AllFields::tint3);
-    t.field("fade", &AllFields::fade);
-    t.field("curve", &AllFields::curve);
-    t.field("counts", &AllFields::counts);
-    t.field("parts", &AllFields::parts);
-    t.field("main", &AllFields::main);
-    t.field("mood", &AllFields::mood);
-    t.field("mood2", &AllFields::mood2);
-    t.field("fussy", &AllFields::fussy);
-    t.field("target", &AllFields::target);
-    t.field("pivot", &AllFields::pivot);
-    t.field("recorder", &AllFields::recorder);
-    t.field("note", &AllFields::note);
-    t.field("prefab", &AllFields::prefab);
-    t.state("hits", &AllFields::hits);
-    t.op("Hit", &AllFields::Hit);
-    t.op("Reset", &AllFields::Reset);
-    t.op("Flash", &AllFields::Flash);
+    WF_FIELDS(t, flag, count, speed, title, size, offset, rect, turn, tint, tint2, tint3, fade, curve, counts,
+              parts, main, mood, mood2, fussy, target, pivot, recorder, note, prefab);
+    WF_STATE(t, hits);
+    WF_OPS(t, Hit, Reset, Flash);
 });
 
 const char* const kEverything = R"(

@@ -30,14 +30,10 @@ public:
 };
 
 const Registration<FloatHearer> kFloat("TestFloatHearer", [](auto& t) {
-    t.op("Hit", &FloatHearer::Hit);
-    t.op("Call", &FloatHearer::Call);
+    WF_OPS(t, Hit, Call);
     t.op("Remove", &FloatHearer::Call);
 });
-const Registration<IntHearer> kInt("TestIntHearer", [](auto& t) {
-    t.op("Hit", &IntHearer::Hit);
-    t.op("Remove", &IntHearer::Remove);
-});
+const Registration<IntHearer> kInt("TestIntHearer", [](auto& t) { WF_OPS(t, Hit, Remove); });
 const Registration<Deaf> kDeaf("TestDeaf", [](auto&) {});
 
 struct Fixture {

@@ -13,10 +13,7 @@ struct TestInfo {
     float weight = 1;
     Ref<GameObject> target;
 };
-const RecordRegistration<TestInfo> kInfo("TestInfo", [](auto& t) {
-    t.field("weight", &TestInfo::weight);
-    t.field("target", &TestInfo::target);
-});
+const RecordRegistration<TestInfo> kInfo("TestInfo", [](auto& t) { WF_FIELDS(t, weight, target); });
 
 struct TestIcon {
     std::string text;
@@ -68,15 +65,9 @@ public:
 };
 
 const Registration<User> kUser("TestUser", [](auto& t) {
-    t.field("hook", &User::hook);
-    t.field("use", &User::use);
-    t.field("target", &User::target);
-    t.field("targets", &User::targets);
-    t.field("info", &User::info);
-    t.field("infos", &User::infos);
-    t.field("icon", &User::icon);
-    t.state("reached", &User::reached);
-    t.op("Use", &User::Use);
+    WF_FIELDS(t, hook, use, target, targets, info, infos, icon);
+    WF_STATE(t, reached);
+    WF_OPS(t, Use);
 });
 
 void load(TestWorld& w, const std::string& hook, const std::string& use) {

@@ -21,13 +21,8 @@ public:
 };
 
 const Registration<Holder> kHolder("TestHolder", [](auto& t) {
-    t.field("self", &Holder::self);
-    t.field("hand", &Holder::hand);
-    t.field("recorder", &Holder::recorder);
-    t.field("list", &Holder::list);
-    t.field("outside", &Holder::outside);
-    t.field("speed", &Holder::speed);
-    t.state("hits", &Holder::hits);
+    WF_FIELDS(t, self, hand, recorder, list, outside, speed);
+    WF_STATE(t, hits);
 });
 
 void expectNear(const Vec3& a, const Vec3& b) {

@@ -85,14 +85,8 @@ public:
 };
 
 const Registration<Timed> kTimed("TestTimed", [](auto& t) {
-    t.field("target", &Timed::target);
-    t.field("targets", &Timed::targets);
-    t.op("Blink", &Timed::Blink);
-    t.op("Chase", &Timed::Chase);
-    t.op("ChaseInList", &Timed::ChaseInList);
-    t.op("Ping", &Timed::Ping);
-    t.op("Once", &Timed::Once);
-    t.op("Restart", &Timed::Restart);
+    WF_FIELDS(t, target, targets);
+    WF_OPS(t, Blink, Chase, ChaseInList, Ping, Once, Restart);
 });
 
 struct Fixture {

@@ -30,11 +30,7 @@ int PhysicsProbe::count(const std::string& what) const {
 }
 
 namespace {
-const Registration<PhysicsProbe> kProbe("PhysicsProbe", [](auto& t) {
-    t.field("actOn", &PhysicsProbe::actOn);
-    t.field("action", &PhysicsProbe::action);
-    t.field("unset", &PhysicsProbe::unset);
-});
+const Registration<PhysicsProbe> kProbe("PhysicsProbe", [](auto& t) { WF_FIELDS(t, actOn, action, unset); });
 }  // namespace
 
 TempContent::TempContent() {

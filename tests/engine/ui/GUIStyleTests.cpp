@@ -18,10 +18,7 @@ struct StyledThing : Component {
     GUIStyle textStyle;
     GUISkin skin;
 };
-const Registration<StyledThing> kStyled("StyledThing", [](auto& t) {
-    t.field("textStyle", &StyledThing::textStyle);
-    t.field("skin", &StyledThing::skin);
-});
+const Registration<StyledThing> kStyled("StyledThing", [](auto& t) { WF_FIELDS(t, textStyle, skin); });
 
 // A content folder of its own, with a style, a skin, an atlas and a sprite in it.
 class ContentFolder {

@@ -4,10 +4,6 @@
 
 namespace wf::test {
 namespace {
-const Registration<UiProbe> kProbe("UiProbe", [](auto& t) {
-    t.op("Clicked", &UiProbe::Clicked);
-    t.op("TakeValue", &UiProbe::TakeValue);
-    t.op("TakeText", &UiProbe::TakeText);
-});
+const Registration<UiProbe> kProbe("UiProbe", [](auto& t) { WF_OPS(t, Clicked, TakeValue, TakeText); });
 }  // namespace
 }  // namespace wf::test
