@@ -2,7 +2,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/store/StoreModule.h"
 #include "flow/Settings.h"
-#include "tests/flow/FlowTesting.h"
+#include "tests/support/LevelList.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace wf {
 namespace {
 
-using testing::FlowWorld;
+using test::FlowWorld;
 
 // The menu of build index 0, from its file, with the given first level.
 Settings& openMenu(FlowWorld& f, int newGameLevel) {
