@@ -8,17 +8,17 @@ namespace wf {
 
 void Settings::StartGame() {
     SettingsStore& settings = settingsOf(world());
-    settings.setInt("NewGame", 0);
+    settings.setInt(kNewGameKey, 0);
     // Continue starts over from the first level whatever index the new game opens.
-    settings.setInt("CurrentLevel", 1);
+    settings.setInt(kCurrentLevelKey, 1);
     world().loadScene(NewGameLevelNumber);
 }
 
 void Settings::ContinueGame() {
     SettingsStore& settings = settingsOf(world());
-    world().loadScene(settings.getInt("CurrentLevel"));
+    world().loadScene(settings.getInt(kCurrentLevelKey));
     // The load happens at the end of the frame, so this write is never skipped.
-    settings.setInt("NewGame", 1);
+    settings.setInt(kNewGameKey, 1);
 }
 
 void Settings::QuitGame() {

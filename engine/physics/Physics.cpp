@@ -436,7 +436,7 @@ void Physics::deliver(const PhysicsEvent& e, int side) {
     Collider* other = colliderFrom(side == 0 ? e.userB : e.userA);
     // Checked before each call: an earlier handler may have removed or switched off this side.
     auto receiving = [&] { return sim_.canReceive(e, side) && !world_.removalPending(self->gameObject()); };
-    if (!receiving()) return;
+    if (e.type == PhysicsEventType::CollisionExit || !receiving()) return;
 
     Collision collision;
     if (e.type == PhysicsEventType::CollisionEnter) {
@@ -450,38 +450,38 @@ void Physics::deliver(const PhysicsEvent& e, int side) {
         }
     }
     const unsigned hook = e.type == PhysicsEventType::CollisionEnter ? kHookCollision : kHookTrigger;
+    const char* hookName = e.type == PhysicsEventType::TriggerEnter  ? "onTriggerEnter"
+                           : e.type == PhysicsEventType::TriggerStay ? "onTriggerStay"
+                           : e.type == PhysicsEventType::TriggerExit ? "onTriggerExit"
+                                                                     : "onCollisionEnter";
+    auto call = [&](Component& c) {
+        switch (e.type) {
+            case PhysicsEventType::TriggerEnter:
+                c.onTriggerEnter(*other);
+                break;
+            case PhysicsEventType::TriggerStay:
+                c.onTriggerStay(*other);
+                break;
+            case PhysicsEventType::TriggerExit:
+                c.onTriggerExit(*other);
+                break;
+            case PhysicsEventType::CollisionEnter:
+                c.onCollisionEnter(collision);
+                break;
+            case PhysicsEventType::CollisionExit:  // no hook
+                break;
+        }
+    };
 
     // The collider's object, then the object of the body it belongs to when that is another one.
     GameObject* targets[2] = {&self->gameObject(), nullptr};
     if (Rigidbody* rb = self->binding_.body.get(); rb && &rb->gameObject() != targets[0])
         targets[1] = &rb->gameObject();
     for (GameObject* o : targets) {
-        if (!o) continue;
-        // Handlers may add or remove components; walk a snapshot of handles.
-        std::vector<Handle> receivers;
-        for (const auto& comp : o->components())
-            if (comp.get() != &o->transform() && overrides(*comp, hook)) receivers.push_back(comp->handle());
-        for (Handle h : receivers) {
-            Component* comp = world_.componentAt(h);
-            if (!comp) continue;
-            if (!receiving()) return;
-            switch (e.type) {
-                case PhysicsEventType::TriggerEnter:
-                    world_.callHook(*comp, "onTriggerEnter", [&] { comp->onTriggerEnter(*other); });
-                    break;
-                case PhysicsEventType::TriggerStay:
-                    world_.callHook(*comp, "onTriggerStay", [&] { comp->onTriggerStay(*other); });
-                    break;
-                case PhysicsEventType::TriggerExit:
-                    world_.callHook(*comp, "onTriggerExit", [&] { comp->onTriggerExit(*other); });
-                    break;
-                case PhysicsEventType::CollisionEnter:
-                    world_.callHook(*comp, "onCollisionEnter", [&] { comp->onCollisionEnter(collision); });
-                    break;
-                case PhysicsEventType::CollisionExit:
-                    break;
-            }
-        }
+        if (!o || !receiving()) return;
+        world_.callReceivers(
+            *o, hookName, [&](Component& c) { return overrides(c, hook); }, call,
+            [&](Component&) { return receiving(); });
     }
 }
 
@@ -526,16 +526,9 @@ void Physics::controllerHit(CharacterController& cc, const ControllerHit& hit) {
     const ControllerColliderHit payload{&cc,        colliderFrom(hit.user), hit.point,
                                         hit.normal, hit.moveDirection,      hit.moveLength};
     GameObject& o = cc.gameObject();
-    std::vector<Handle> receivers;
-    for (const auto& comp : o.components())
-        if (comp.get() != &o.transform() && overrides(*comp, kHookControllerHit))
-            receivers.push_back(comp->handle());
-    for (Handle h : receivers) {
-        Component* comp = world_.componentAt(h);
-        if (!comp) continue;
-        if (!o.alive()) return;
-        world_.callHook(*comp, "onControllerColliderHit", [&] { comp->onControllerColliderHit(payload); });
-    }
+    world_.callReceivers(
+        o, "onControllerColliderHit", [](Component& c) { return overrides(c, kHookControllerHit); },
+        [&](Component& c) { c.onControllerColliderHit(payload); }, [&](Component&) { return o.alive(); });
 }
 
 // --- Queries ----------------------------------------------------------------------------------------

@@ -131,5 +131,19 @@ TEST(Messages, BroadcastReachesActiveChildren) {
     EXPECT_TRUE(f.w.logged("BroadcastMessage Call has no receiver!"));
 }
 
+TEST(Messages, AnOwnerBoundListenerRunsAsAHookOfItsOwnerAndNotAfterIt) {
+    Fixture f;
+    std::function<void(float)> heard = ownerBound(f.ih, "heard", &IntHearer::Hit);
+    std::function<void()> removing = ownerBound(f.ih, "removing", &IntHearer::Remove);
+    heard(2.0f);
+    EXPECT_EQ(f.ev(), (Seq{"int:2"}));
+    removing();  // its `other` is not set: the call ends with one line naming the hook
+    ASSERT_EQ(f.w.log().lines().size(), 1u);
+    EXPECT_TRUE(f.w.logged("TestIntHearer.removing on 'Obj'")) << f.w.log().lines()[0].text;
+    f.w->destroyImmediate(f.ih);
+    heard(3.0f);
+    EXPECT_EQ(f.ev(), (Seq{"int:2", "int:remove"}));
+}
+
 }  // namespace
 }  // namespace wf::test
