@@ -148,7 +148,6 @@ public:
     void runGuiPass();
     /// Component and hook running now, for diagnostics.
     const Component* currentComponent() const { return current_.component; }
-    const char* currentHook() const { return current_.hook; }
 
     // Routines and invocations (components call these through their helpers).
     RoutineId startRoutine(Component& owner, Routine routine, const std::string& name = {});

@@ -69,9 +69,8 @@ PhysicMaterial readMaterial(const Json& j, ReadContext& ctx) {
         for (const Key& candidate : keys)
             if (key == candidate.name) k = &candidate;
         if (!k) {
-            std::string hint = nearestName(key, {"dynamicFriction", "staticFriction", "bounciness"});
-            ctx.error(ptr,
-                      "unknown key '" + key + "'" + (hint.empty() ? "" : " (did you mean '" + hint + "'?)"));
+            ctx.error(ptr, "unknown key '" + key + "'" +
+                               didYouMean(key, {"dynamicFriction", "staticFriction", "bounciness"}));
             continue;
         }
         float v = m.*(k->value);

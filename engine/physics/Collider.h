@@ -67,8 +67,6 @@ public:
     Ref<Rigidbody> attachedRigidbody() const;
     /// World-space bounding box of the shape; zero-sized at the object's position when not in the world.
     void bounds(Vec3& min, Vec3& max) const;
-    /// Present in the physics world (enabled on an active object, with usable fields).
-    bool inPhysicsWorld() const { return binding_.inWorld; }
     /// Its id in the physics world (Physics::simulation()); null until it first entered.
     ColliderId physicsId() const { return binding_.id; }
 

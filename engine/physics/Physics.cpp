@@ -587,10 +587,6 @@ void Physics::setGravity(const Vec3& gravity) {
     sim_.setGravity(gravity);
 }
 
-Collider* Physics::colliderOf(ColliderId id) const {
-    return sim_.isValid(id) ? colliderFrom(sim_.userData(id)) : nullptr;
-}
-
 namespace {
 // After input and the stored settings, before animation: nothing else reads physics in its phases.
 const ModuleRegistration<Physics> kPhysicsModule(30);

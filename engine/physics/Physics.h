@@ -84,8 +84,6 @@ public:
     /// Applies every collider's field and transform changes now (done before each step, query
     /// and controller move, so game code rarely needs it).
     void syncTransforms();
-    /// The collider component behind a physics-world id, or null.
-    Collider* colliderOf(ColliderId id) const;
     /// Colliders in the world now.
     std::size_t colliderCount() const { return colliders_.size(); }
     /// The simulation underneath, for tools and benchmarks.

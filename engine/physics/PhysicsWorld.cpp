@@ -915,10 +915,6 @@ void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
     impl_->attach(r);
 }
 
-bool PhysicsWorld::isEnabled(ColliderId id) const {
-    return impl_->get(id).enabled;
-}
-
 void PhysicsWorld::setPose(ColliderId id, const Pose& pose) {
     ColliderRecord& r = impl_->get(id);
     if (!finite(pose.position) || !finite(pose.scale)) {

@@ -35,7 +35,6 @@ public:
     bool isAlive(ColliderId id) const;
     /// Takes the collider out of the world (false) or puts it back (true); exits as for removal.
     void setEnabled(ColliderId id, bool enabled);
-    bool isEnabled(ColliderId id) const;
     /// Moves a collider to its owner's new placement. Teleports bodies; controllers take the position only.
     void setPose(ColliderId id, const Pose& pose);
     /// The owner's placement: after a step, where the simulation put a rigid body.

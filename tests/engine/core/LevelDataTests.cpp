@@ -580,7 +580,10 @@ TEST(Registry, NearestNames) {
     EXPECT_EQ(nearestName("SPEED", {"speed"}), "speed") << "case does not count";
     EXPECT_EQ(nearestName("qqqqqq", {"speed", "count"}), "");
     EXPECT_EQ(editDistance("kitten", "sitting"), 3);
-    EXPECT_EQ(Registry::instance().nearestComponent("TestAllField"), "TestAllFields");
+    EXPECT_EQ(nearestName("TestAllField", Registry::instance().componentNames()), "TestAllFields");
+    EXPECT_EQ(didYouMean("sped", {"speed"}), " (did you mean 'speed'?)");
+    EXPECT_EQ(didYouMean("sped", {"speed"}, '"'), " (did you mean \"speed\"?)");
+    EXPECT_EQ(didYouMean("qqqqqq", {"speed"}), "");
 }
 
 TEST(Registry, ANameTakenByAnotherTypeIsRefused) {
