@@ -10,6 +10,10 @@
 
 namespace wf {
 
+Collider::~Collider() {
+    if (binding_.user) physicsOf(world()).releaseUser(*this);
+}
+
 const PhysicMaterial& Collider::physicMaterial() const {
     static const PhysicMaterial fallback;
     return material ? *material : fallback;

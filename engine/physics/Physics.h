@@ -1,5 +1,5 @@
 #pragma once
-// The physics module: runs the physics world in the frame and answers queries.
+// The physics module: runs the simulation in the frame and answers queries.
 //
 // Each physics tick, after the fixedUpdates: the colliders' field and transform changes are
 // applied, the world steps 0.02 s, dynamic bodies' poses are written back to their
@@ -20,9 +20,9 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/PhysicsTypes.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/sim/Simulation.h"
+#include "engine/physics/sim/Types.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,7 +69,7 @@ public:
     std::optional<RaycastHit> linecast(const Vec3& start, const Vec3& end,
                                        std::uint32_t layerMask = kDefaultRaycastLayers,
                                        bool hitTriggers = true) const;
-    /// Every collider touching the sphere, in a fixed order (by physics-world id).
+    /// Every collider touching the sphere, in a fixed order (by simulation id).
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
                                          std::uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
     /// Ray from a camera pose (looking along its +z) through a screen point (pixels, origin
@@ -87,7 +87,7 @@ public:
     /// Colliders in the world now.
     std::size_t colliderCount() const { return colliders_.size(); }
     /// The simulation underneath, for tools and benchmarks.
-    PhysicsWorld& simulation() { return sim_; }
+    Simulation& simulation() { return sim_; }
 
     void physicsStep(World& world) override;
 
@@ -107,7 +107,7 @@ private:
     /// A collider or Rigidbody came or went: the colliders on `object` (and, with `below`, on the
     /// objects under it) decide their role again at their next sync.
     void unbind(GameObject& object, bool below);
-    /// Brings one collider's physics-world copy up to date with its fields and transform.
+    /// Brings one collider's simulation copy up to date with its fields and transform.
     void sync(Collider& c);
     void bind(Collider& c);
     std::string apply(Collider& c, const ColliderDesc& desc, bool moved);
@@ -122,17 +122,29 @@ private:
     void deliver(const PhysicsEvent& e, int side);
     unsigned moveController(CharacterController& cc, const Vec3& motion);
     void controllerHit(CharacterController& cc, const ControllerHit& hit);
-    RaycastHit toHit(const RayHit& h) const;
+    RaycastHit toHit(const QueryHit& h) const;
+    /// The user value the simulation knows `c` by, made on first use.
+    std::uint64_t userOf(Collider& c);
+    /// The collider component behind a simulation user value; null once that component is gone.
+    Collider* colliderFrom(std::uint64_t user) const;
+    /// Frees `c`'s user value: its memory goes.
+    void releaseUser(Collider& c);
     /// Brings the colliders whose object or a parent moved up to date (fields included).
     void syncPoses();
     // Queries are logically const: they see the colliders where their objects are now.
     void syncIfNeeded() const { const_cast<Physics*>(this)->syncPoses(); }
 
     World& world_;
-    PhysicsWorld sim_;
+    Simulation sim_;
     std::vector<Collider*> colliders_;  ///< in the world, in the order they entered
     std::vector<Rigidbody*> bodies_;    ///< enabled Rigidbodies, for the ones without a collider
     bool dispatching_ = false;
+    struct UserSlot {
+        Collider* collider = nullptr;
+        std::uint32_t generation = 1;  ///< never 0, so no user value is 0
+    };
+    std::vector<UserSlot> users_;
+    std::vector<std::uint32_t> freeUsers_;
 };
 
 /// The physics module of `world`.
