@@ -1,6 +1,7 @@
 #include "engine/core/LevelLoader.h"
 
 #include "engine/core/Registry.h"
+#include "engine/core/SceneWarnings.h"
 #include "engine/core/World.h"
 
 #include <filesystem>
@@ -308,7 +309,7 @@ std::shared_ptr<Template> LevelLoader::loadTemplate(World& world, const std::str
     return t;
 }
 
-std::vector<std::string> LevelLoader::check(const std::string& gameFile) {
+std::vector<std::string> LevelLoader::check(const std::string& gameFile, std::vector<std::string>* warnings) {
     std::vector<std::string> errors;
     GameData game;
     try {
@@ -327,6 +328,8 @@ std::vector<std::string> LevelLoader::check(const std::string& gameFile) {
             const Json doc = parseFile(file, game.scenes[i]);
             std::vector<GameObject*> roots = stage(world, doc, game.scenes[i]);
             for (GameObject* o : roots) world.destroyImmediate(*o);
+            if (warnings)
+                for (std::string& w : sceneWarnings(doc, game.scenes[i])) warnings->push_back(std::move(w));
         } catch (const LevelDataError& e) {
             errors.insert(errors.end(), e.errors().begin(), e.errors().end());
         } catch (const std::exception& e) {
