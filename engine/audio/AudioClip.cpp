@@ -57,8 +57,8 @@ WavFormat readFormat(const unsigned char* p, std::uint32_t size, const std::stri
     // header to the mix rate would inflate a tiny file into gigabytes.
     if (f.rate < AudioClip::kMinSourceRate || f.rate > AudioClip::kMaxSourceRate)
         fail(name, "sample rate " + std::to_string(f.rate) + " Hz is outside " +
-                       std::to_string(AudioClip::kMinSourceRate) + "…" + std::to_string(AudioClip::kMaxSourceRate) +
-                       " Hz");
+                       std::to_string(AudioClip::kMinSourceRate) + "…" +
+                       std::to_string(AudioClip::kMaxSourceRate) + " Hz");
     if (f.blockAlign != f.channels * (f.bits / 8))
         fail(name, "block align " + std::to_string(f.blockAlign) + " does not match " +
                        std::to_string(f.channels) + " channel(s) of " + std::to_string(f.bits) + " bits");

@@ -19,7 +19,8 @@ constexpr const char* kNotice = "Progress cannot be saved right now";
 
 }  // namespace
 
-StoredSettings::StoredSettings(World& world, std::string folder) : world_(world), folder_(std::move(folder)) {}
+StoredSettings::StoredSettings(World& world, std::string folder)
+    : world_(world), folder_(std::move(folder)) {}
 
 StoredSettings::~StoredSettings() = default;
 
@@ -45,7 +46,8 @@ bool StoredSettings::ensureOpen() {
 void StoredSettings::fail(const std::string& why) {
     if (failing_) return;
     failing_ = true;
-    world_.log().error("stored settings: " + why + "; progress is kept for this session and saved when the store works again");
+    world_.log().error("stored settings: " + why +
+                       "; progress is kept for this session and saved when the store works again");
     world_.showNotice(kNotice);
 }
 
@@ -141,9 +143,12 @@ bool StoredSettings::flush() {
     while (!unsaved_.empty()) {
         const auto& [key, value] = unsaved_.front();
         try {
-            if (auto i = std::get_if<int>(&value)) store_->setInt(key, *i);
-            else if (auto f = std::get_if<float>(&value)) store_->setFloat(key, *f);
-            else if (auto s = std::get_if<std::string>(&value)) store_->setString(key, *s);
+            if (auto i = std::get_if<int>(&value))
+                store_->setInt(key, *i);
+            else if (auto f = std::get_if<float>(&value))
+                store_->setFloat(key, *f);
+            else if (auto s = std::get_if<std::string>(&value))
+                store_->setString(key, *s);
         } catch (const StoreError& e) {
             fail(e.what());
             return false;

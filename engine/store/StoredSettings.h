@@ -56,7 +56,7 @@ private:
     std::string folder_;
     std::unique_ptr<SettingsStore> store_;
     std::vector<std::pair<std::string, StoredValue>> unsaved_;  ///< in write order, one entry a key
-    bool failing_ = false;  ///< the current failure has been reported
+    bool failing_ = false;                                      ///< the current failure has been reported
 };
 
 }  // namespace wf
