@@ -1,5 +1,6 @@
 #include "engine/core/LevelLoader.h"
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Registry.h"
 #include "engine/core/SceneWarnings.h"
 #include "engine/core/World.h"
@@ -217,6 +218,9 @@ void discard(World& world, std::vector<GameObject*>& made) {
 }  // namespace
 
 Json LevelLoader::parse(const std::string& text, const std::string& fileName) {
+    if (const std::size_t at = jsonTooDeepAt(text); at != std::string::npos)
+        throw LevelDataError({fileName + ": nested too deeply at " + lineColumn(text, at) + ": more than " +
+                              std::to_string(kMaxJsonDepth) + " levels of lists and objects"});
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {

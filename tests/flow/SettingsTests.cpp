@@ -83,6 +83,23 @@ TEST(Settings, ContinueToALevelMissingFromTheBuildListKeepsTheMenuAndStillWrites
     EXPECT_EQ(settingsOf(f.world()).getInt("NewGame"), 1);
 }
 
+TEST(Settings, NewGameAndContinueStillPlayWhenTheStoreCannotBeUsed) {
+    for (const char* operation : {"StartGame", "ContinueGame"}) {
+        SCOPED_TRACE(operation);
+        FlowWorld f;
+        const std::filesystem::path data = f.world().options().dataDir;
+        std::filesystem::remove_all(data);
+        std::ofstream(data) << "a file where the data folder should be";
+        openMenu(f, 2);
+        press(f, operation);
+        // New game opens its first level; Continue, not knowing the stored level, the first one.
+        EXPECT_TRUE(f.inScene(operation == std::string("StartGame") ? 2 : 1));
+        EXPECT_EQ(f.w().logCount("progress is kept for this session"), 1);
+        EXPECT_NE(f.world().notice(), nullptr);
+        std::filesystem::remove(data);
+    }
+}
+
 TEST(Settings, QuitGameAsksTheProgramToQuit) {
     FlowWorld f;
     openMenu(f, 1);

@@ -254,6 +254,21 @@ std::vector<BadCase> badCases() {
          {"<test scene>: malformed JSON at line 2, column 16: syntax error while parsing object key - "
           "unexpected "
           "'}'; expected string literal"}},
+        // Thousands of levels once overflowed the stack, in the parser and in the loader's children.
+        {"lists nested past the limit",
+         "{\"objects\": [{\"name\": \"A\", \"fields\": " + std::string(50000, '[') + std::string(50000, ']') +
+             "}]}",
+         {"<test scene>: nested too deeply at line 1, column 233: more than 128 levels of lists and "
+          "objects"}},
+        {"children nested past the limit",
+         [] {
+             std::string s = "{\"objects\": [";
+             for (int i = 0; i < 8000; ++i) s += "{\"name\": \"N\", \"children\": [";
+             for (int i = 0; i < 8000; ++i) s += "]}";
+             return s + "]}";
+         }(),
+         {"<test scene>: nested too deeply at line 1, column 1715: more than 128 levels of lists and "
+          "objects"}},
         {"not a scene", R"({"things": []})", {"<test scene>: /: expected a scene {\"objects\": [...]}"}},
         {"unknown scene key",
          R"({"objects": [], "lights": 1})",
@@ -313,6 +328,12 @@ std::vector<BadCase> badCases() {
         {"wrong type: enum",
          withFields(R"("mood": "Furious")"),
          {kF + "mood: expected one of Calm, Angry, Scared (or its number), got \"Furious\""}},
+        {"enum number that names no value",
+         withFields(R"("mood": 99)"),
+         {kF + "mood: expected one of Calm, Angry, Scared (or its number), got 99"}},
+        {"negative enum number",
+         withFields(R"("mood": -7)"),
+         {kF + "mood: expected one of Calm, Angry, Scared (or its number), got -7"}},
         {"wrong type: list",
          withFields(R"("counts": 3)"),
          {kF + "counts: expected a list, got a whole number"}},
