@@ -52,7 +52,8 @@ inline std::string triggerObject(const std::string& name, Vec3 position, const s
 
 class VillageTestWorld {
 public:
-    VillageTestWorld() : dir_(makeContent()), w_(options(dir_)) {
+    explicit VillageTestWorld(WorldOptions o = TestWorld::defaultOptions())
+        : dir_(makeContent()), w_(options(dir_, o)) {
         AssetStore& assets = w_->assets();
         assets.put<AudioClip>("audio/voice-a.wav", AudioClip::tone(300, 0.3f, 0.5f, "voice-a"));
         assets.put<AudioClip>("audio/voice-b.wav", AudioClip::tone(500, 2.0f, 0.5f, "voice-b"));
@@ -129,8 +130,7 @@ private:
                             {"from": "Opened", "to": "Closed", "conditions": [{"parameter": "Open", "mode": "IfNot"}]}]})");
         return dir;
     }
-    static WorldOptions options(const std::filesystem::path& dir) {
-        WorldOptions o = TestWorld::defaultOptions();
+    static WorldOptions options(const std::filesystem::path& dir, WorldOptions o) {
         o.contentRoot = dir.string();
         return o;
     }
