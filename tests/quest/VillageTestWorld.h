@@ -11,28 +11,20 @@
 // The player is a bare character controller tagged "Player" that tests move
 // by hand; each frame is one physics tick.
 
-#include "engine/anim/AnimationClip.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Image.h"
 #include "engine/ui/Sprite.h"
+#include "tests/support/SceneText.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
-#include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cctype>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace wf::village {
 
-inline std::string vec(Vec3 v) {
-    std::ostringstream s;
-    s << "[" << v.x << ", " << v.y << ", " << v.z << "]";
-    return s.str();
-}
+using test::vec;
 
 /// The player object: a character controller (height 2, radius 0.4) tagged "Player".
 inline std::string playerObject(Vec3 position, const std::string& moreComponents = "") {
@@ -53,7 +45,8 @@ inline std::string triggerObject(const std::string& name, Vec3 position, const s
 class VillageTestWorld {
 public:
     explicit VillageTestWorld(WorldOptions o = TestWorld::defaultOptions())
-        : dir_(makeContent()), w_(options(dir_, o)) {
+        : content_("village"), w_(withContent(o)) {
+        writeContent();
         AssetStore& assets = w_->assets();
         assets.put<AudioClip>("audio/voice-a.wav", AudioClip::tone(300, 0.3f, 0.5f, "voice-a"));
         assets.put<AudioClip>("audio/voice-b.wav", AudioClip::tone(500, 2.0f, 0.5f, "voice-b"));
@@ -67,10 +60,6 @@ public:
         w_->setTraceSink([this](const Json& e) {
             if (e.value("event", "") == "sound") sounds.push_back(e["clip"].get<std::string>());
         });
-    }
-    ~VillageTestWorld() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     VillageTestWorld(const VillageTestWorld&) = delete;
     VillageTestWorld& operator=(const VillageTestWorld&) = delete;
@@ -102,14 +91,9 @@ public:
     std::vector<std::string> sounds;  ///< clips started by audio sources, in order
 
 private:
-    static std::filesystem::path makeContent() {
-        static std::atomic<int> counter{0};
-        const auto dir = std::filesystem::temp_directory_path() /
-                         ("wf-village-tests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(dir);
+    void writeContent() const {
         auto write = [&](const std::string& relative, const std::string& text) {
-            std::filesystem::create_directories((dir / relative).parent_path());
-            std::ofstream(dir / relative) << text;
+            content_.write(relative, text);
         };
         write("templates/effect.json", R"({"name": "Effect"})");
         write("templates/goods-a.json", R"({"name": "Goods A"})");
@@ -128,14 +112,13 @@ private:
             "states": [{"name": "Closed"}, {"name": "Opened", "clip": "anim/open.json"}],
             "transitions": [{"from": "Closed", "to": "Opened", "conditions": [{"parameter": "Open", "mode": "If"}]},
                             {"from": "Opened", "to": "Closed", "conditions": [{"parameter": "Open", "mode": "IfNot"}]}]})");
-        return dir;
     }
-    static WorldOptions options(const std::filesystem::path& dir, WorldOptions o) {
-        o.contentRoot = dir.string();
+    WorldOptions withContent(WorldOptions o) const {
+        o.contentRoot = content_.path().string();
         return o;
     }
 
-    std::filesystem::path dir_;
+    test::TempFolder content_;
     TestWorld w_;
 };
 
