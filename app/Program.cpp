@@ -2,6 +2,8 @@
 
 #include "app/Options.h"
 #include "app/Trace.h"
+#include "engine/controls/DragJoystick.h"
+#include "engine/controls/Joystick.h"
 #include "engine/core/Core.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/InputTimeline.h"
@@ -68,6 +70,25 @@ void useFeeders(World& world, SdlInputBackend* backend, std::shared_ptr<InputTim
             timeline->feed(input, t.frameCount - 1, t.unscaledTime - t.unscaledDeltaTime);
         }
     });
+}
+
+/// A scene played with touch controls (the drag joystick or the touch joystick, switched on or
+/// not) wants the left mouse button as a finger on them; elsewhere the button is the mouse's own,
+/// so "Fire1" and mouse clicks work in keyboard-and-mouse levels.
+bool sceneHasTouchControls(const World& world) {
+    for (const GameObject* o : world.objects())
+        if (o->getComponent<DragJoystick>() || o->getComponent<Joystick>()) return true;
+    return false;
+}
+
+/// The mouse-as-finger choice: --no-mouse-touch forces it off, a timeline's own choice holds for
+/// the whole run, and otherwise each scene decides as it loads.
+void useMouseTouchRule(World& world, const Options& o, const InputTimeline* timeline) {
+    InputModule& input = world.module<InputModule>();
+    if (!o.mouseAsTouch)
+        input.setMouseTouchRule([](const World&) { return false; }, world);
+    else if (!timeline || !timeline->mouseAsTouch())
+        input.setMouseTouchRule(sceneHasTouchControls, world);
 }
 
 /// True when nothing says where a window could go. SDL would then probe the console's
@@ -198,6 +219,7 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
         std::shared_ptr<InputTimeline> timeline;
         if (!o.input.empty()) timeline = std::make_shared<InputTimeline>(InputTimeline::load(o.input));
         useFeeders(world, backend.get(), timeline);
+        useMouseTouchRule(world, o, timeline.get());
 
         const int scene = o.scene.value_or(0);
         world.loadSceneNow(scene);

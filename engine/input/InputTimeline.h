@@ -84,6 +84,8 @@ public:
     /// Every event has been applied and every span has ended.
     bool finished() const;
     std::size_t eventCount() const { return events_.size(); }
+    /// The file's "mouseAsTouch", when it gives one.
+    std::optional<bool> mouseAsTouch() const { return mouseAsTouch_; }
 
 private:
     enum class Type {
