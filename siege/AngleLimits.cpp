@@ -2,6 +2,8 @@
 
 #include "engine/core/Transform.h"
 
+#include <cmath>
+
 namespace wf {
 
 namespace angle_limits {
@@ -47,7 +49,9 @@ const AngleLimits& cameraControl() {
 void applyAngleLimits(Transform& transform, const AngleLimits& limits) {
     for (const AngleRule& rule : limits) {
         Vec3 e = transform.eulerAngles();
-        const float a = e[rule.axis];
+        // Read-back angles carry float noise (a yaw set to 180 reads 180.00002); to a thousandth of
+        // a degree an angle on a bound is on it, so no rule fires there.
+        const float a = std::round(e[rule.axis] * 1000) / 1000;
         if (a > rule.lo && a < rule.hi) {
             e[rule.axis] = rule.to;
             transform.setEulerAngles(e);
