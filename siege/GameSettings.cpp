@@ -37,11 +37,12 @@ void GameSettings::update() {
             winLoadRequested_ = true;
         }
     }
-    // A win and a loss ending their pause together settle for the win, so the stored progress
-    // and the scene played agree.
+    // A win and a loss ending their shared pause together settle for the win, so the stored
+    // progress and the scene played agree: once won, the loss never restarts the level, and once
+    // the win's load is asked for, the loss does nothing at all.
     if (lose && !winLoadRequested_) {
         timeout += dt;
-        if (timeout >= kResultPause) world().reloadScene();
+        if (timeout >= kResultPause && !win) world().reloadScene();
     }
 }
 
