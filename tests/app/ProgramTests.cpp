@@ -1,6 +1,7 @@
 #include "app/Program.h"
 #include "engine/core/Core.h"
 #include "engine/input/InputModule.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -50,15 +51,8 @@ const Registration<MouseProbe> kMouseProbe("MouseProbe", [](auto&) {});
 
 class ProgramTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("wayfarer-program-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    fs::path dir_;
+    test::TempFolder folder_{"program"};
+    fs::path dir_ = folder_.path();
 };
 
 TEST_F(ProgramTest, BadOptionPrintsUsageAndFails) {
