@@ -3,14 +3,14 @@
 #include "engine/core/Core.h"
 #include "engine/ui/UiModule.h"
 #include "siege/GameSettings.h"
-#include "tests/flow/FlowTesting.h"
+#include "tests/support/LevelList.h"
 
 #include <gtest/gtest.h>
 
 namespace wf {
 namespace {
 
-using testing::FlowWorld;
+using test::FlowWorld;
 
 std::string rules(int need, float life, int next = 4) {
     return R"({"objects": [{"name": "Rules", "components": [{"type": "GameSettings", "fields": {

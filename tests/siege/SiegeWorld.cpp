@@ -5,9 +5,6 @@
 #include "siege/SiegeTarget.h"
 
 #include <cstdint>
-#include <fstream>
-
-#include <unistd.h>
 
 namespace wf::siege_test {
 
@@ -48,10 +45,6 @@ std::string plain(const std::string& name) {
 }  // namespace
 
 SiegeWorld::SiegeWorld() {
-    static int counter = 0;
-    dir_ = std::filesystem::temp_directory_path() /
-           ("wayfarer-siege-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(dir_);
     write("audio/turn.wav", wav(kTurnClipLength));
     write("audio/shot.wav", wav(0.25f));
     for (const char* n : {"HumanHit1", "HumanHit2", "StoneHit1", "StoneHit2", "Effect", "Click", "Spawned",
@@ -77,20 +70,7 @@ SiegeWorld::SiegeWorld() {
             std::string("anim/") + m.deathClip + ".json",
             std::string(R"({"name": ")") + m.deathClip +
                 R"(", "length": 1, "tracks": [{"path": "", "rotation": [[0, [0, 0, 0]], [1, [-90, 0, 0]]]}]})");
-    WorldOptions options = TestWorld::defaultOptions();
-    options.contentRoot = dir_.string();
-    w_ = std::make_unique<TestWorld>(options);
-}
-
-SiegeWorld::~SiegeWorld() {
-    w_.reset();
-    std::filesystem::remove_all(dir_);
-}
-
-void SiegeWorld::write(const std::string& relative, const std::string& text) const {
-    const auto p = dir_ / relative;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
+    w_ = std::make_unique<TestWorld>(content_.options());
 }
 
 void SiegeWorld::load(const std::vector<std::string>& objects) {

@@ -4,6 +4,7 @@
 // short generated clips, an arm clip and a death clip for every target.
 
 #include "engine/input/Input.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 #include <filesystem>
@@ -16,16 +17,13 @@ namespace wf::siege_test {
 class SiegeWorld {
 public:
     SiegeWorld();
-    ~SiegeWorld();
     SiegeWorld(const SiegeWorld&) = delete;
     SiegeWorld& operator=(const SiegeWorld&) = delete;
 
     /// Loads {"objects": [...]} from object JSON texts.
     void load(const std::vector<std::string>& objects);
     /// Writes a file into the content folder.
-    void write(const std::string& relative, const std::string& text) const;
-    /// The content folder.
-    const std::filesystem::path& content() const { return dir_; }
+    void write(const std::string& relative, const std::string& text) const { content_.write(relative, text); }
 
     TestWorld& w() { return *w_; }
     World& world() { return w_->world(); }
@@ -41,7 +39,7 @@ public:
     static constexpr float kTurnClipLength = 0.1f;
 
 private:
-    std::filesystem::path dir_;
+    test::TempFolder content_{"siege"};
     std::unique_ptr<TestWorld> w_;
 };
 
