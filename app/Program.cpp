@@ -2,6 +2,7 @@
 
 #include "app/Options.h"
 #include "app/Trace.h"
+#include "engine/adsdk/AdsModule.h"
 #include "engine/core/Core.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/InputTimeline.h"
@@ -173,6 +174,7 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (l.level != LogLevel::Info) err << "[" << toString(l.level) << "] " << l.text << '\n';
         });
         world.setGame(game);
+        adsOf(world).setCommandLineSettings(o.adNetwork);  // checked when parsed
 
         std::unique_ptr<TraceWriter> trace;
         if (!o.trace.empty()) {

@@ -84,6 +84,7 @@ void UiModule::gui(World& world) {
     DrawList next;
     drawRetained(next);
     gui_.runPasses(inputOf(world), next);
+    for (const auto& overlay : overlays_) overlay(next);
     drawList_ = std::move(next);
 }
 
