@@ -6,6 +6,7 @@
 #include "app/Trace.h"
 #include "engine/controls/DragJoystick.h"
 #include "engine/controls/Joystick.h"
+#include "engine/adsdk/AdsModule.h"
 #include "engine/core/Core.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/InputTimeline.h"
@@ -242,6 +243,7 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
         });
         world.setGame(game);
         seedStore(world, o.store);
+        adsOf(world).setCommandLineSettings(o.adNetwork);  // checked when parsed
 
         std::unique_ptr<TraceWriter> trace;
         if (!o.trace.empty()) {
