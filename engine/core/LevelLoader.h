@@ -15,8 +15,11 @@
 #include "engine/core/Field.h"
 #include "engine/core/Ref.h"
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wf {
@@ -27,6 +30,16 @@ class GameObject;
 struct GameData {
     std::string title;
     std::vector<std::string> scenes;  ///< by build index; paths relative to the content folder
+    /// Further top-level sections that engine services read ("adNetwork"), as written; each was
+    /// checked by its GameSectionRegistration when the file was loaded.
+    std::map<std::string, Json> sections;
+};
+
+/// Lets the game file carry a top-level section for an engine service. `check` returns the
+/// section's errors as (JSON pointer inside the section, reason); other unknown keys stay errors.
+struct GameSectionRegistration {
+    using Check = std::function<std::vector<std::pair<std::string, std::string>>(const Json& section)>;
+    GameSectionRegistration(const std::string& name, Check check);
 };
 
 /// An object template: a dormant object tree that instantiate() clones.
@@ -47,8 +60,14 @@ public:
     /// Loads a template file into a dormant tree; throws LevelDataError.
     static std::shared_ptr<Template> loadTemplate(World& world, const std::string& file,
                                                   const std::string& path);
+    /// Looks at one staged scene during a check (file as the build list names it, root objects),
+    /// before it is removed again; for warnings about data that loads but will not work.
+    using SceneReview = std::function<void(const std::string& file, const std::vector<GameObject*>& roots)>;
     /// Validates a game file with all its scenes and templates; returns every error (none: valid).
-    static std::vector<std::string> check(const std::string& gameFile);
+    /// With `warnings`, adds what the registered scene checks find in the scenes that load; `review`
+    /// sees each staged scene too.
+    static std::vector<std::string> check(const std::string& gameFile, std::vector<std::string>* warnings = nullptr,
+                                          const SceneReview& review = {});
 
 private:
     class Stager;

@@ -566,12 +566,43 @@ std::optional<RaycastHit> Physics::linecast(const Vec3& start, const Vec3& end, 
 
 std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
                                               bool hitTriggers) const {
-    syncIfNeeded();
     std::vector<Collider*> out;
-    for (ColliderId id : sim_.overlapSphere(center, radius, layerMask,
-                                            hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore))
-        if (Collider* c = colliderFrom(sim_.userData(id))) out.push_back(c);
+    overlapSphere(center, radius, out, layerMask, hitTriggers);
     return out;
+}
+
+void Physics::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
+                            std::uint32_t layerMask, bool hitTriggers) const {
+    syncIfNeeded();
+    sim_.overlapSphere(center, radius, overlapIds_, layerMask,
+                       hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
+    out.clear();
+    for (ColliderId id : overlapIds_)
+        if (Collider* k = colliderFrom(sim_.userData(id))) out.push_back(k);
+}
+
+bool Physics::boundsBeforeEntering(const Collider& c, Vec3& min, Vec3& max) {
+    ColliderDesc desc;
+    desc.center = c.center;
+    desc.isTrigger = c.isTrigger;
+    desc.layer = c.gameObject().layer();
+    if (!c.describeShape(desc).empty()) return false;
+    try {
+        if (c.isCharacterController()) {
+            const auto& cc = static_cast<const CharacterController&>(c);
+            const ColliderId id =
+                sim_.createController(cc.controllerDesc(), c.transform().position()).collider();
+            sim_.bounds(id, min, max);
+            sim_.destroyCollider(id);
+        } else {
+            const ColliderId id = sim_.createCollider(desc, poseOf(c.transform()));
+            sim_.bounds(id, min, max);
+            sim_.destroyCollider(id);
+        }
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+    return true;
 }
 
 // The simulation's user value of a collider is a slot of users_ with its generation, checked

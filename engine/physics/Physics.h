@@ -72,6 +72,9 @@ public:
     /// Every collider touching the sphere, in a fixed order (by simulation id).
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
                                          std::uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
+    /// The same into `out` (cleared first): once it has grown, repeated queries allocate nothing.
+    void overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
+                       std::uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
     /// Ray from a camera pose (looking along its +z) through a screen point (pixels, origin
     /// top-left); `fovDegrees` is the vertical field of view.
     Ray screenPointToRay(const Vec3& camPos, const Quat& camRot, float fovDegrees, Vec2 screenSize,
@@ -129,6 +132,9 @@ private:
     Collider* colliderFrom(std::uint64_t user) const;
     /// Frees `c`'s user value: its memory goes.
     void releaseUser(Collider& c);
+        /// Bounds a collider not listed yet will have once it enters (asked for by a component woken
+    /// before it): a throwaway copy of its shape at its pose. False when its fields are unusable.
+    bool boundsBeforeEntering(const Collider& c, Vec3& min, Vec3& max);
     /// Brings the colliders whose object or a parent moved up to date (fields included).
     void syncPoses();
     // Queries are logically const: they see the colliders where their objects are now.
@@ -145,6 +151,7 @@ private:
     };
     std::vector<UserSlot> users_;
     std::vector<std::uint32_t> freeUsers_;
+    mutable std::vector<ColliderId> overlapIds_;  ///< overlapSphere's scratch, kept to reuse its memory
 };
 
 /// The physics module of `world`.

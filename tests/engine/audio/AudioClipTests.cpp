@@ -172,7 +172,11 @@ TEST(AudioClip, MalformedOrMissingWavNamesFileAndReason) {
         {"24-bit", withFmt({1, 1, 48000, 24}), "24-bit"},
         {"float samples", withFmt({3, 1, 48000, 16}), "format tag 3"},
         {"three channels", withFmt({1, 3, 48000, 16}), "channel count 3"},
-        {"rate zero", withFmt({1, 1, 0, 16}), "sample rate is 0"},
+        {"rate zero", withFmt({1, 1, 0, 16}), "sample rate 0 Hz is outside"},
+        // A 1 Hz header once made a 10 KB file decode into gigabytes.
+        {"rate of one hertz", makeWav({1, 1, 1, 16}, 5000), "sample rate 1 Hz is outside 4000…384000 Hz"},
+        {"rate too high", withFmt({1, 1, 1000000, 16}), "sample rate 1000000 Hz is outside"},
+        {"longer than a clip may be", makeWav({1, 1, 4000, 8}, 4000 * 301), "301 s long"},
     };
     test::TempFolder dir("audio");
     for (const BadCase& c : cases) {
