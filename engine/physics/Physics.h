@@ -132,7 +132,7 @@ private:
     Collider* colliderFrom(std::uint64_t user) const;
     /// Frees `c`'s user value: its memory goes.
     void releaseUser(Collider& c);
-        /// Bounds a collider not listed yet will have once it enters (asked for by a component woken
+    /// Bounds a collider not listed yet will have once it enters (asked for by a component woken
     /// before it): a throwaway copy of its shape at its pose. False when its fields are unusable.
     bool boundsBeforeEntering(const Collider& c, Vec3& min, Vec3& max);
     /// Brings the colliders whose object or a parent moved up to date (fields included).

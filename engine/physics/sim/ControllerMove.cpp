@@ -52,8 +52,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 
 /// Finds the deepest overlap of the capsule; with a stamp, only with colliders that moved or
 /// appeared since then (nothing else can have come to overlap a resting controller).
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    OverlapCallback(const btCollisionObject* self, std::uint64_t since) : self(self), since(since) {}
+struct RecoveryOverlapCallback : btCollisionWorld::ContactResultCallback {
+    RecoveryOverlapCallback(const btCollisionObject* self, std::uint64_t since) : self(self), since(since) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!blocks(o, self)) return false;
@@ -358,7 +358,7 @@ void ControllerMove::place(const btVector3& centre) {
 void ControllerMove::recover() {
     std::uint64_t since = state_.recoverFromAll ? 0 : state_.checkedStamp;
     for (int i = 0; i < kRecoveryIterations; ++i) {
-        OverlapCallback cb(record_.object.get(), since);
+        RecoveryOverlapCallback cb(record_.object.get(), since);
         world_.world.contactTest(record_.object.get(), cb);
         if (cb.normal.isZero()) break;
         btVector3 centre = record_.object->getWorldTransform().getOrigin();

@@ -1173,14 +1173,14 @@ std::optional<QueryHit> Simulation::linecast(const Vec3& start, const Vec3& end,
 }
 
 std::vector<ColliderId> Simulation::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
-                                                    QueryTriggers triggers) const {
+                                                  QueryTriggers triggers) const {
     std::vector<ColliderId> found;
     overlapSphere(center, radius, found, layerMask, triggers);
     return found;
 }
 
 void Simulation::overlapSphere(const Vec3& center, float radius, std::vector<ColliderId>& out,
-                                 std::uint32_t layerMask, QueryTriggers triggers) const {
+                               std::uint32_t layerMask, QueryTriggers triggers) const {
     out.clear();
     if (!(radius >= 0) || !finite(center)) return;
     Impl& m = *impl_;
