@@ -99,7 +99,7 @@ void SkillWindow::AssignSkill(int id, int sk) {
 
 const Skil* SkillWindow::databaseSkill(int index) {
     SkillData& data = *database->getComponent<SkillData>();
-    return slots_.at(*this, data.skill, index, "skill of the SkillData");
+    return slots_.at(*this, data.skill, index, "SkillData skill");
 }
 
 Asset<Image> SkillWindow::iconAt(const std::vector<int>& list, int entry, const char* field) {
