@@ -20,7 +20,7 @@ namespace wf {
 class KeyboardDrive : public Component {
 public:
     Asset<PhysicMaterial> waterMaterial;  ///< ground with this dynamic friction is water; none: no water
-    float distToGround = 1;               ///< units from the object's origin down to its soles
+    float distToGround = 1.1f;            ///< units from the origin down to the soles, with the skin
     Ref<CharacterMotor> motor;            ///< runtime: the motor on this object
     Ref<FPSInputController> drive;        ///< runtime: the forward drive on this object
 

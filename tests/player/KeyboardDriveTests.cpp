@@ -73,6 +73,11 @@ TEST(KeyboardDrive, GroundProbeSetsGroundedOnLandAndInWaterOverWater) {
     DriveLevel level;
     EXPECT_TRUE(level.drive().grounded);
     EXPECT_FALSE(level.drive().InWater);
+    // Walking lifts the capsule by its skin; the probe still reaches the ground.
+    level.axes(0, 1);
+    level.w.step(30);
+    EXPECT_TRUE(level.drive().grounded);
+    level.axes(0, 0);
     level.w.object("Player").transform().setPosition({40, 1.0f, 0});
     level.w.step(3);
     EXPECT_TRUE(level.drive().InWater);
