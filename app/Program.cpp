@@ -48,7 +48,9 @@ int printComponents(std::ostream& out) {
 }
 
 int checkGame(const std::string& file, std::ostream& out, std::ostream& err) {
-    const std::vector<std::string> errors = LevelLoader::check(file);
+    std::vector<std::string> warnings;
+    const std::vector<std::string> errors = LevelLoader::check(file, &warnings);
+    for (const auto& w : warnings) err << "warning: " << w << '\n';
     for (const auto& e : errors) err << e << '\n';
     if (!errors.empty()) {
         err << errors.size() << (errors.size() == 1 ? " error" : " errors") << " in " << file << '\n';

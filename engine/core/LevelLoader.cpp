@@ -1,6 +1,8 @@
 #include "engine/core/LevelLoader.h"
 
+#include "engine/core/JsonDepth.h"
 #include "engine/core/Registry.h"
+#include "engine/core/SceneWarnings.h"
 #include "engine/core/World.h"
 
 #include <filesystem>
@@ -216,6 +218,9 @@ void discard(World& world, std::vector<GameObject*>& made) {
 }  // namespace
 
 Json LevelLoader::parse(const std::string& text, const std::string& fileName) {
+    if (const std::size_t at = jsonTooDeepAt(text); at != std::string::npos)
+        throw LevelDataError({fileName + ": nested too deeply at " + lineColumn(text, at) + ": more than " +
+                              std::to_string(kMaxJsonDepth) + " levels of lists and objects"});
     try {
         return Json::parse(text);
     } catch (const Json::parse_error& e) {
@@ -308,7 +313,7 @@ std::shared_ptr<Template> LevelLoader::loadTemplate(World& world, const std::str
     return t;
 }
 
-std::vector<std::string> LevelLoader::check(const std::string& gameFile) {
+std::vector<std::string> LevelLoader::check(const std::string& gameFile, std::vector<std::string>* warnings) {
     std::vector<std::string> errors;
     GameData game;
     try {
@@ -327,6 +332,8 @@ std::vector<std::string> LevelLoader::check(const std::string& gameFile) {
             const Json doc = parseFile(file, game.scenes[i]);
             std::vector<GameObject*> roots = stage(world, doc, game.scenes[i]);
             for (GameObject* o : roots) world.destroyImmediate(*o);
+            if (warnings)
+                for (std::string& w : sceneWarnings(doc, game.scenes[i])) warnings->push_back(std::move(w));
         } catch (const LevelDataError& e) {
             errors.insert(errors.end(), e.errors().begin(), e.errors().end());
         } catch (const std::exception& e) {

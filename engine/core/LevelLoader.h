@@ -48,7 +48,9 @@ public:
     static std::shared_ptr<Template> loadTemplate(World& world, const std::string& file,
                                                   const std::string& path);
     /// Validates a game file with all its scenes and templates; returns every error (none: valid).
-    static std::vector<std::string> check(const std::string& gameFile);
+    /// With `warnings`, adds what the registered scene checks find in the scenes that load.
+    static std::vector<std::string> check(const std::string& gameFile,
+                                          std::vector<std::string>* warnings = nullptr);
 
 private:
     class Stager;

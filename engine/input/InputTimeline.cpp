@@ -1,5 +1,7 @@
 #include "engine/input/InputTimeline.h"
 
+#include "engine/core/JsonDepth.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -85,6 +87,11 @@ public:
 
     InputTimeline run(std::string_view text) {
         InputTimeline timeline;
+        if (const std::size_t at = jsonTooDeepAt(text); at != std::string_view::npos) {
+            fail("", "nested too deeply at byte " + std::to_string(at) + ": more than " +
+                         std::to_string(kMaxJsonDepth) + " levels of lists and objects");
+            throw InputTimelineError(errors_);
+        }
         TimelineJson root = TimelineJson::parse(text.begin(), text.end(), nullptr, false);
         if (root.is_discarded()) {
             // Parse again with exceptions to learn where the text breaks.

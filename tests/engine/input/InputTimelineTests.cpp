@@ -310,6 +310,20 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"landscapeLeft\"?)"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
+TEST(InputTimeline, NestingPastTheLimitIsRefusedBeforeParsing) {
+    const std::string deep =
+        "{\"events\": [{\"t\": 0, \"type\": \"key\", \"value\": " + std::string(50000, '[') +
+        std::string(50000, ']') + "}]}";
+    try {
+        InputTimeline::parse(deep, "run.json");
+        FAIL() << "accepted";
+    } catch (const InputTimelineError& e) {
+        ASSERT_EQ(e.errors().size(), 1u);
+        EXPECT_EQ(e.errors()[0],
+                  "run.json: nested too deeply at byte 170: more than 128 levels of lists and objects");
+    }
+}
+
 TEST(InputTimeline, InvalidJsonSaysWhere) {
     try {
         InputTimeline::parse("{\"events\": [\n  {\"t\": 0,}\n]}", "run.json");
