@@ -8,11 +8,7 @@
 #include "player/CharacterMotor.h"
 #include "player/FPSInputController.h"
 
-#include <atomic>
-#include <fstream>
-#include <stdexcept>
-
-#include <unistd.h>
+#include <filesystem>
 
 namespace wf::keys {
 
@@ -26,12 +22,6 @@ std::string clip(const std::string& name, float length, const char* wrap) {
     return R"({"name": ")" + name + R"(", "length": )" + std::to_string(length) + R"(, "wrapMode": ")" +
            wrap + R"(", "tracks": [{"path": "Model", "rotation": [[0, [0, 0, 0]], [)" +
            std::to_string(length) + R"(, [20, 0, 0]]]}]})";
-}
-
-WorldOptions optionsFor(const FixtureContent& content) {
-    WorldOptions o = TestWorld::defaultOptions();
-    o.contentRoot = content.path().string();
-    return o;
 }
 
 std::string clipPath(const std::string& name) {
@@ -81,12 +71,7 @@ Json sceneJson(const KeyboardPlayerOptions& options) {
 
 }  // namespace
 
-FixtureContent::FixtureContent() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("wf-keys-tests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
+FixtureContent::FixtureContent() : TempFolder("keys") {
 
     for (const char* name : kMoves) write(clipPath(name), clip(name, 1, "Loop"));
     for (int i = 1; i <= 3; ++i) {
@@ -103,22 +88,9 @@ FixtureContent::FixtureContent() {
         Image icon;
         icon.width = icon.height = 2;
         icon.rgba.assign(16, static_cast<std::uint8_t>(20 * i));
-        std::filesystem::create_directories(root_ / "icons");
-        icon.savePng((root_ / ("icons/s" + std::to_string(i) + ".png")).string());
+        std::filesystem::create_directories(path() / "icons");
+        icon.savePng(file("icons/s" + std::to_string(i) + ".png"));
     }
-}
-
-FixtureContent::~FixtureContent() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-}
-
-void FixtureContent::write(const std::string& relative, const std::string& text) const {
-    const auto file = root_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-    out << text;
 }
 
 Json defaultAttackFields() {
@@ -132,7 +104,7 @@ Json defaultAttackFields() {
             {"matk", 3}};
 }
 
-KeyboardPlayerScene::KeyboardPlayerScene(const KeyboardPlayerOptions& options) : w(optionsFor(content)) {
+KeyboardPlayerScene::KeyboardPlayerScene(const KeyboardPlayerOptions& options) : w(content.options()) {
     w->setTraceSink([this](const Json& e) {
         if (e.value("event", "") == "create") creations.push_back({e["object"], e["time"].get<double>()});
     });

@@ -11,9 +11,9 @@
 // "templates/point.json" ("Cloned Point"), and skill icons "icons/s0.png"….
 
 #include "engine/input/Input.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,17 +28,9 @@ class FPSInputController;
 namespace wf::keys {
 
 /// A content folder under the system temp folder with the fixture's clips and templates.
-class FixtureContent {
+class FixtureContent : public test::TempFolder {
 public:
     FixtureContent();
-    ~FixtureContent();
-    FixtureContent(const FixtureContent&) = delete;
-    FixtureContent& operator=(const FixtureContent&) = delete;
-    const std::filesystem::path& path() const { return root_; }
-    void write(const std::string& relative, const std::string& text) const;
-
-private:
-    std::filesystem::path root_;
 };
 
 struct KeyboardPlayerOptions {

@@ -1,14 +1,15 @@
 #include "player/KeyboardDrive.h"
 
 #include "engine/input/InputModule.h"
-#include "tests/player/OnFootTestSupport.h"
+#include "tests/support/OnFootPlayer.h"
+#include "tests/support/SceneText.h"
 
 #include <gtest/gtest.h>
 
 namespace wf {
 namespace {
 
-using namespace onfoot;
+using namespace test;
 
 // The player faces +x (yaw 90°) over grass, with a water floor from x = 20 on.
 struct DriveLevel {

@@ -5,14 +5,15 @@
 #include "engine/input/InputModule.h"
 #include "player/CharacterMotor.h"
 #include "player/FPSInputController.h"
-#include "tests/player/OnFootTestSupport.h"
+#include "tests/support/OnFootPlayer.h"
+#include "tests/support/SceneText.h"
 
 #include <gtest/gtest.h>
 
 namespace wf {
 namespace {
 
-using namespace onfoot;
+using namespace test;
 
 const char* const kClips[] = {"idle", "run",  "right",    "left",        "back",
                               "jump", "hurt", "swimming", "swimmingIdle"};
