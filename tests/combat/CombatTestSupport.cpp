@@ -73,6 +73,17 @@ void CombatWorld::load(const std::vector<std::string>& objects) {
     w_->load(scene(objects));
 }
 
+void CombatWorld::loadLevel(const std::vector<std::string>& objects) {
+    write("scenes/menu.json", scene({R"({"name": "Menu"})"}));
+    write("scenes/level.json", scene(objects));
+    write("game.json", R"({"title": "t", "scenes": ["scenes/menu.json", "scenes/level.json"]})");
+    load({});
+    world().setTraceSink([this](const Json& e) {
+        if (e.value("event", "") == "scene") ++sceneLoads;
+    });
+    w_->loadGame("game.json", 1);
+}
+
 int CombatWorld::count(const std::string& name) {
     int n = 0;
     for (GameObject* o : world().objects()) n += o->alive() && o->name() == name;

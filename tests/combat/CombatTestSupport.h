@@ -44,6 +44,10 @@ public:
     void write(const std::string& relative, const std::string& text) const;
     /// Builds the world (once) and loads the scene made of `objects`.
     void load(const std::vector<std::string>& objects);
+    /// The same as build index 1 of a two-level game (index 0 a bare menu), so scene loads work;
+    /// scene loads are counted in `sceneLoads`.
+    void loadLevel(const std::vector<std::string>& objects);
+    int sceneLoads = 0;
 
     TestWorld& w() { return *w_; }
     World& world() { return w_->world(); }
