@@ -17,7 +17,8 @@ const char* const kMenu = "Player/SkillWindow/menu";
 const char* const kCasting = "Player/AttackTrigger/isCasting";
 
 // Input times are real seconds; while the skill book is open the game's clock stands still.
-const char* const kTimeline = R"({"origin": "topLeft", "mouseAsTouch": false, "events": [
+// No "mouseAsTouch": a level without touch controls gives the mouse buttons to "Fire1" and "Fire2".
+const char* const kTimeline = R"({"origin": "topLeft", "events": [
   {"type": "mouseMove", "delta": [42, 0], "t": 0.2, "comment": "turn 21 degrees right, towards Skeleton 1"},
   {"type": "keyDown", "key": "w", "t": 0.3},
   {"type": "keyUp", "key": "w", "t": 1.9},
