@@ -72,7 +72,6 @@ Json sceneJson(const KeyboardPlayerOptions& options) {
 }  // namespace
 
 FixtureContent::FixtureContent() : TempFolder("keys") {
-
     for (const char* name : kMoves) write(clipPath(name), clip(name, 1, "Loop"));
     for (int i = 1; i <= 3; ++i) {
         const std::string n = std::to_string(i);
