@@ -29,6 +29,7 @@ public:
     bool skillListPage = false;  ///< runtime: the skill grid shows
     int skillSelect = 0;         ///< runtime: the slot being changed, 0…2
 
+    /// Takes this object as the player when none is set.
     void start() override;
     /// Key "k" opens or closes the window.
     void update() override;

@@ -24,6 +24,7 @@ public:
     Ref<CharacterMotor> motor;            ///< runtime: the motor on this object
     Ref<FPSInputController> drive;        ///< runtime: the forward drive on this object
 
+    /// Finds the motor and the forward drive on this object.
     void awake() override;
     /// Move and jump input from the keys, then the ground and water flags.
     void lateUpdate() override;
