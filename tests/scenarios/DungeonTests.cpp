@@ -90,5 +90,17 @@ TEST(Dungeon, WalkComboASkeletonAssignASkillInTheBookAndCastIt) {
     EXPECT_TRUE(timesOf(run, "create", "Fire Bolt").empty());
 }
 
+TEST(Dungeon, TheGateInTheNorthWallLeadsOnToTheLastLevel) {
+    test::TempFolder folder("dungeon");
+    const std::string timeline = folder
+                                     .write("input.json", R"({"events": [
+        {"type": "keyDown", "key": "w", "t": 0.3}, {"type": "keyUp", "key": "w", "t": 9.0}]})")
+                                     .string();
+    ProgramRun run("dungeon-gate");
+    ASSERT_EQ(run.playFile(timeline, 9.0, {}, {"--scene", std::to_string(kDungeon)}), 0) << run.errors();
+    EXPECT_EQ(run.sceneLoads(), (std::vector<int>{kDungeon, 9}));
+    EXPECT_EQ(run.storeWrites({"CurrentLevel"}), std::vector<std::string>{"CurrentLevel=9"});
+}
+
 }  // namespace
 }  // namespace wf::scenario
