@@ -112,6 +112,7 @@ namespace {
 const Registration<SkillWindow> kSkillWindow("SkillWindow", [](auto& t) {
     WF_FIELDS(t, player, database, skill, skillListSlot);
     WF_STATE(t, menu, shortcutPage, skillListPage, skillSelect);
+    WF_OPS(t, OnOffMenu);
 });
 }  // namespace
 
