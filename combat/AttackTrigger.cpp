@@ -156,12 +156,13 @@ Routine AttackTrigger::MagicSkill(int skillID) {
     setMotorControl(false);
     model().play(cast->name);
     nextFire = static_cast<float>(time().time) + skillDelay;
-    ARPGcamera& camera = *Maincam->gameObject().getComponent<ARPGcamera>();
-    camera.lockOn = true;
+    // Held weakly: the camera may be gone when the wait ends.
+    const Ref<ARPGcamera> camera = Maincam->gameObject().getComponent<ARPGcamera>();
+    camera->lockOn = true;
 
     co_await WaitForSeconds{cast->length - kSkillLead};
 
-    camera.lockOn = false;
+    camera->lockOn = false;
     if (const Asset<Template>* carrier = slots.at(*this, skillPrefab, skillID, "skillPrefab"))
         release(*carrier);
     co_await WaitForSeconds{skillDelay};
