@@ -33,7 +33,7 @@ public:
     ReadContext& ctx() { return ctx_; }
 
     GameObject* object(const Json& j, const std::string& ptr, Transform* parent,
-                       const std::string& parentPath, World& (*)(World&) = nullptr);
+                       const std::string& parentPath);
 
     void resolveRefs() {
         for (auto& r : ctx_.refs) {
@@ -72,17 +72,15 @@ private:
 };
 
 GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, Transform* parent,
-                                        const std::string& parentPath, World& (*)(World&)) {
+                                        const std::string& parentPath) {
     if (!j.is_object()) {
         ctx_.error(ptr, "expected an object description, got " + jsonTypeName(j));
         return nullptr;
     }
     for (auto& [key, value] : j.items()) {
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end()) {
-            const std::string near = nearestName(key, kObjectKeys);
-            ctx_.error(
-                ptr + "/" + jsonPointerToken(key),
-                "unknown object key '" + key + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+            ctx_.error(ptr + "/" + jsonPointerToken(key),
+                       "unknown object key '" + key + "'" + didYouMean(key, kObjectKeys));
         }
     }
     std::string name = "Object";
@@ -142,9 +140,8 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
                 }
                 const TypeInfo* info = Registry::instance().find(type);
                 if (!info || !info->create) {
-                    const std::string near = Registry::instance().nearestComponent(type);
                     ctx_.error(cptr + "/type", "unknown component '" + type + "'" +
-                                                   (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+                                                   didYouMean(type, Registry::instance().componentNames()));
                     continue;
                 }
                 std::unique_ptr<Component> c = info->create();
@@ -165,9 +162,8 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
                             const std::string fptr = cptr + "/fields/" + jsonPointerToken(key);
                             const FieldInfo* f = info->field(key);
                             if (!f || !f->designer) {
-                                const std::string near = nearestName(key, names);
-                                ctx_.error(fptr, "unknown field '" + key + "' of " + type +
-                                                     (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+                                ctx_.error(fptr,
+                                           "unknown field '" + key + "' of " + type + didYouMean(key, names));
                                 continue;
                             }
                             f->type().read(value, f->access(c.get()), ctx_, fptr);
@@ -316,7 +312,7 @@ std::shared_ptr<Template> LevelLoader::loadTemplate(World& world, const std::str
 }
 
 std::vector<std::string> LevelLoader::check(const std::string& gameFile, std::vector<std::string>* warnings,
-                                             const SceneReview& review) {
+                                            const SceneReview& review) {
     std::vector<std::string> errors;
     GameData game;
     try {

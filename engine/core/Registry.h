@@ -18,6 +18,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Field.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/NearName.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Value.h"
 
@@ -81,8 +82,8 @@ public:
     const TypeInfo* find(std::type_index type) const;
     /// Every registered type, by name.
     std::vector<const TypeInfo*> all() const;
-    /// The registered component name closest to `name`, for "did you mean" hints.
-    std::string nearestComponent(const std::string& name) const;
+    /// Names of the registered component types that level data can add (not abstract), for hints.
+    std::vector<std::string> componentNames() const;
     /// The registry as JSON: types with fields (name, type, default) and operations.
     Json describe() const;
 
@@ -90,11 +91,6 @@ private:
     std::map<std::string, TypeInfo> byName_;
     std::map<std::type_index, std::string> byType_;
 };
-
-/// Edit distance for name suggestions.
-int editDistance(const std::string& a, const std::string& b);
-/// The candidate closest to `name`, or "" when none is close enough to suggest.
-std::string nearestName(const std::string& name, const std::vector<std::string>& candidates);
 
 namespace detail {
 

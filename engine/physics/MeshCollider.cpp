@@ -10,7 +10,7 @@ namespace wf {
 
 namespace {
 
-// Built once per process and shared: the physics world copies the triangles it needs.
+// Built once per process and shared: the simulation copies the triangles it needs.
 const MeshData* primitiveMesh(const std::string& name, std::string& error) {
     static std::map<std::string, std::unique_ptr<const MeshData>> cache;
     auto it = cache.find(name);

@@ -1,5 +1,5 @@
-#include "engine/audio/Mixer.h"
-#include "engine/audio/SoundSource.h"
+#include "engine/audio/mixer/Mixer.h"
+#include "engine/audio/mixer/SoundSource.h"
 
 #include <gtest/gtest.h>
 

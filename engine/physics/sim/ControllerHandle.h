@@ -3,22 +3,22 @@
 // steps up ledges, respects a slope limit and keeps a skin of space around itself. Its capsule
 // is also a collider that queries, triggers and rigid bodies see.
 
-#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/sim/Types.h"
 
 #include <functional>
 
 namespace wf {
 
-class PhysicsWorld;
+class Simulation;
 
-/// Cheap to copy; refers to a controller of a PhysicsWorld by id. Calls on a handle whose
+/// Cheap to copy; refers to a controller of a Simulation by id. Calls on a handle whose
 /// controller was destroyed throw std::out_of_range, except isValid.
-class CapsuleMover {
+class ControllerHandle {
 public:
     using ContactHook = std::function<void(const ControllerHit&)>;
 
-    CapsuleMover() = default;
-    CapsuleMover(PhysicsWorld* world, ColliderId id) : world_(world), id_(id) {}
+    ControllerHandle() = default;
+    ControllerHandle(Simulation* world, ColliderId id) : world_(world), id_(id) {}
 
     /// The controller still exists.
     bool isValid() const;
@@ -29,9 +29,9 @@ public:
     /// that touched. `deltaTime` is the time the move stands for, used for velocity(). Calls the
     /// contact hook once per contact before returning; triggers never block nor reach it.
     /// Does nothing while the collider is switched off.
-    MoveFlags move(const Vec3& displacement, float deltaTime = kPhysicsTimeStep);
+    unsigned move(const Vec3& displacement, float deltaTime = Time::kFixedDeltaTime);
     /// Sides touched by the last move.
-    MoveFlags collisionFlags() const;
+    unsigned collisionFlags() const;
     /// The last move touched something below.
     bool isGrounded() const;
     /// Distance actually covered by the last move divided by its deltaTime.
@@ -46,12 +46,12 @@ public:
     /// Called for each contact of a move (may move or remove colliders, this one included).
     void setContactHook(ContactHook hook);
 
-    friend bool operator==(const CapsuleMover& a, const CapsuleMover& b) {
+    friend bool operator==(const ControllerHandle& a, const ControllerHandle& b) {
         return a.world_ == b.world_ && a.id_ == b.id_;
     }
 
 private:
-    PhysicsWorld* world_ = nullptr;
+    Simulation* world_ = nullptr;
     ColliderId id_;
 };
 

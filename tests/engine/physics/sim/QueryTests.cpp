@@ -1,4 +1,4 @@
-#include "tests/engine/physics/PhysicsScene.h"
+#include "tests/engine/physics/sim/PhysicsScene.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +103,7 @@ TEST(PhysicsQueries, GroundProbeFromInsideAControllerFindsTheGround) {
     Pose p;
     p.position = {0, -0.5f, 0};
     ColliderId ground = s.world.createCollider(d, p);
-    CapsuleMover cc = s.controller({0, 0, 0});
+    ControllerHandle cc = s.controller({0, 0, 0});
     auto hit = s.world.raycast(cc.position(), {0, -1, 0}, 1.0f + 0.08f + 0.03f);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, ground);
@@ -148,7 +148,7 @@ TEST(PhysicsQueries, RaycastAllIsSortedWithOneHitPerCollider) {
     meshPose.rotation = angleAxis(-90, {1, 0, 0});  // grid faces −z, towards the ray
     MeshData grid = gridMesh(8, 4);
     ColliderId mesh = s.world.createCollider(ColliderDesc::triangleMesh(grid), meshPose);
-    std::vector<RayHit> hits = s.world.raycastAll({0, 0, 0}, {0, 0, 1});
+    std::vector<QueryHit> hits = s.world.raycastAll({0, 0, 0}, {0, 0, 1});
     ASSERT_EQ(hits.size(), 4u);
     EXPECT_EQ(hits[0].collider, ids[1]);
     EXPECT_EQ(hits[1].collider, ids[2]);
@@ -177,7 +177,7 @@ TEST(PhysicsQueries, OverlapSphereFindsEveryTouchingShape) {
     ColliderId solid = onLayer(s, ColliderDesc::box({2, 2, 2}), {2, 0, 0}, 0);
     ColliderId trigger = onLayer(s, ColliderDesc::sphere(0.5f), {-1.8f, 0, 0}, 0, true);
     ColliderId hidden = onLayer(s, ColliderDesc::box({1, 1, 1}), {0, 1.5f, 0}, kIgnoreRaycastLayer);
-    CapsuleMover cc = s.world.createController({}, {0, 0, -2.0f});
+    ControllerHandle cc = s.world.createController({}, {0, 0, -2.0f});
     Pose far;
     far.position = {0, 0, 10};
     s.world.createCollider(ColliderDesc::box({1, 1, 1}), far);
@@ -220,10 +220,10 @@ TEST(PhysicsQueries, ScreenPointToRay) {
     RayCamera cam;
     cam.verticalFov = 90;
     cam.screenSize = {200, 100};
-    Ray centre = PhysicsWorld::screenPointToRay(cam, {100, 50});
+    Ray centre = Simulation::screenPointToRay(cam, {100, 50});
     EXPECT_NEAR(glm::length(centre.direction - Vec3(0, 0, 1)), 0.0f, 1e-6f);
     // Top-left: left and up; the half-height spans 45°, the half-width twice that tangent.
-    Ray corner = PhysicsWorld::screenPointToRay(cam, {0, 0});
+    Ray corner = Simulation::screenPointToRay(cam, {0, 0});
     EXPECT_NEAR(glm::length(corner.direction - glm::normalize(Vec3(-2, 1, 1))), 0.0f, 1e-6f);
 
     PhysicsScene s;
@@ -231,7 +231,7 @@ TEST(PhysicsQueries, ScreenPointToRay) {
     p.position = {10, 0, 0};
     ColliderId box = s.world.createCollider(ColliderDesc::box({2, 2, 2}), p);
     cam.rotation = fromEuler(0, 90, 0);  // looking along +x
-    Ray ray = PhysicsWorld::screenPointToRay(cam, {100, 50});
+    Ray ray = Simulation::screenPointToRay(cam, {100, 50});
     auto hit = s.world.raycast(ray.origin, ray.direction);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, box);

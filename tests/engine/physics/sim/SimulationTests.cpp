@@ -1,4 +1,4 @@
-#include "tests/engine/physics/PhysicsScene.h"
+#include "tests/engine/physics/sim/PhysicsScene.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace wf::test {
 
-TEST(PhysicsWorld, RemovedIdsStayInvalidWhenSlotsAreReused) {
+TEST(Simulation, RemovedIdsStayInvalidWhenSlotsAreReused) {
     PhysicsScene s;
     ColliderId first = s.world.createCollider(ColliderDesc::box({1, 1, 1}), {}, 7);
     EXPECT_TRUE(s.world.isValid(first));
@@ -25,7 +25,7 @@ TEST(PhysicsWorld, RemovedIdsStayInvalidWhenSlotsAreReused) {
     EXPECT_FALSE(s.world.isValid(ColliderId{}));
 }
 
-TEST(PhysicsWorld, RejectsBadInputWithReasons) {
+TEST(Simulation, RejectsBadInputWithReasons) {
     PhysicsScene s;
     auto message = [&](auto&& f) {
         try {
@@ -63,7 +63,7 @@ TEST(PhysicsWorld, RejectsBadInputWithReasons) {
     EXPECT_EQ(s.world.raycast({0, 0, 0}, {0, 0, 1}), std::nullopt) << "nothing half-made stays behind";
 }
 
-TEST(PhysicsWorld, PoseScaleResizesShapes) {
+TEST(Simulation, PoseScaleResizesShapes) {
     PhysicsScene s;
     Pose p;
     p.scale = {2, 1, 3};
@@ -94,11 +94,11 @@ TEST(PhysicsWorld, PoseScaleResizesShapes) {
     EXPECT_NEAR(hit->point.y, -2.0f, 1e-4f);
 }
 
-TEST(PhysicsWorld, ChangingADescriptionTakesEffect) {
+TEST(Simulation, ChangingADescriptionTakesEffect) {
     PhysicsScene s;
     s.floor();
     ColliderId door = s.box({0, 1, 3}, {4, 2, 0.5f});
-    CapsuleMover cc = s.controller({0, 0, 0});
+    ControllerHandle cc = s.controller({0, 0, 0});
     cc.move({0, -0.1f, 5});
     EXPECT_LT(cc.position().z, 3.0f);
     ColliderDesc open = ColliderDesc::box({4, 2, 0.5f});
@@ -132,7 +132,7 @@ std::vector<float> runScene() {
         p.rotation = angleAxis(float(i) * 17, {1, 1, 0});
         ColliderId id = s.world.createCollider(
             i % 2 ? ColliderDesc::sphere(0.4f) : ColliderDesc::box({0.7f, 0.7f, 0.7f}), p);
-        s.world.setRigidBody(id, {});
+        s.world.setBody(id, {});
         bodies.push_back(id);
     }
     std::vector<Walker> walkers;
@@ -160,7 +160,7 @@ std::vector<float> runScene() {
 
 }  // namespace
 
-TEST(PhysicsWorld, CollidersOfOneGroupNeverMeet) {
+TEST(Simulation, CollidersOfOneGroupNeverMeet) {
     // A body's own parts: a dynamic box, a kinematic sphere riding in it and a trigger around
     // both; and a controller passing through a wall of its own group but not another one.
     PhysicsScene s;
@@ -172,11 +172,11 @@ TEST(PhysicsWorld, CollidersOfOneGroupNeverMeet) {
     Pose at;
     at.position = {0, 0.5f, 0};
     ColliderId box = s.world.createCollider(inGroup(ColliderDesc::box({1, 1, 1}), 7), at);
-    s.world.setRigidBody(box, {});
+    s.world.setBody(box, {});
     ColliderId ball = s.world.createCollider(inGroup(ColliderDesc::sphere(0.4f), 7), at);
-    RigidBodyDesc kinematic;
+    BodyDesc kinematic;
     kinematic.isKinematic = true;
-    s.world.setRigidBody(ball, kinematic);
+    s.world.setBody(ball, kinematic);
     ColliderDesc zone = inGroup(ColliderDesc::sphere(2), 7);
     zone.isTrigger = true;
     ColliderId around = s.world.createCollider(zone, at);
@@ -197,13 +197,13 @@ TEST(PhysicsWorld, CollidersOfOneGroupNeverMeet) {
     s.world.createCollider(inGroup(ColliderDesc::box({4, 2, 0.5f}), 9), wallAt);
     wallAt.position = {10, 1, 4};
     s.world.createCollider(ColliderDesc::box({4, 2, 0.5f}), wallAt);
-    CapsuleMover cc = s.world.createController(mover, {10, 1.1f, 0});
+    ControllerHandle cc = s.world.createController(mover, {10, 1.1f, 0});
     cc.move({0, 0, 5});
     EXPECT_NEAR(cc.position().z, 4 - 0.25f - 0.5f - mover.skinWidth, 1e-3f)
         << "stopped by the second wall only";
 }
 
-TEST(PhysicsWorld, SameInputsGiveTheSameResults) {
+TEST(Simulation, SameInputsGiveTheSameResults) {
     std::vector<float> a = runScene();
     std::vector<float> b = runScene();
     ASSERT_EQ(a.size(), b.size());

@@ -1,7 +1,7 @@
 #pragma once
 // Plays the mixer through an SDL2 audio device; SDL's callback thread pulls Mixer::render.
 
-#include "engine/audio/AudioBackend.h"
+#include "engine/audio/mixer/AudioBackend.h"
 
 #include <cstdint>
 #include <memory>

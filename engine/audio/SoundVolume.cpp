@@ -1,4 +1,4 @@
-#include "flow/SoundVolume.h"
+#include "engine/audio/SoundVolume.h"
 
 #include "engine/audio/AudioListener.h"
 #include "engine/store/StoreModule.h"

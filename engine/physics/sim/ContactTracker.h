@@ -2,7 +2,7 @@
 // Turns each step's overlapping and touching pairs into entry, stay and exit events, and
 // keeps the queue the caller drains. Internal to the physics layer.
 
-#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/sim/Types.h"
 
 #include <cstddef>
 #include <cstdint>

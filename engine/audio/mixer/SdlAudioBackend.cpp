@@ -1,7 +1,7 @@
-#include "engine/audio/SdlAudioBackend.h"
+#include "engine/audio/mixer/SdlAudioBackend.h"
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/Mixer.h"
+#include "engine/audio/mixer/Mixer.h"
 
 #include <SDL.h>
 

@@ -1,4 +1,4 @@
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/mixer/AudioSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // Owns the mixer and the backend it plays through. Without a usable device it falls back to the
 // null backend with one warning line, and never fails.
 
-#include "engine/audio/AudioBackend.h"
-#include "engine/audio/Mixer.h"
-#include "engine/audio/SoundSource.h"
+#include "engine/audio/mixer/AudioBackend.h"
+#include "engine/audio/mixer/Mixer.h"
+#include "engine/audio/mixer/SoundSource.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/mixer/AudioSystem.h"
 
-#include "engine/audio/NullAudioBackend.h"
-#include "engine/audio/SdlAudioBackend.h"
+#include "engine/audio/mixer/NullAudioBackend.h"
+#include "engine/audio/mixer/SdlAudioBackend.h"
 
 #include <cstdio>
 

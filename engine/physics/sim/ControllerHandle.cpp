@@ -1,7 +1,7 @@
-#include "engine/physics/CapsuleMover.h"
+#include "engine/physics/sim/ControllerHandle.h"
 
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/sim/Simulation.h"
+#include "engine/physics/sim/SimulationImpl.h"
 
 #include <stdexcept>
 #include <utility>
@@ -10,7 +10,7 @@ namespace wf {
 
 namespace {
 
-ColliderRecord& controllerRecord(PhysicsWorld* world, ColliderId id) {
+ColliderRecord& controllerRecord(Simulation* world, ColliderId id) {
     if (!world) throw std::out_of_range("character controller: empty handle");
     ColliderRecord& r = world->impl().get(id);
     if (!r.controller || r.controller->destroyPending) {
@@ -22,45 +22,45 @@ ColliderRecord& controllerRecord(PhysicsWorld* world, ColliderId id) {
 
 }  // namespace
 
-bool CapsuleMover::isValid() const {
+bool ControllerHandle::isValid() const {
     if (!world_) return false;
     const ColliderRecord* r = world_->impl().find(id_);
     return r && r->controller && !r->controller->destroyPending;
 }
 
-MoveFlags CapsuleMover::move(const Vec3& displacement, float deltaTime) {
+unsigned ControllerHandle::move(const Vec3& displacement, float deltaTime) {
     return world_->impl().moveController(controllerRecord(world_, id_), displacement, deltaTime);
 }
 
-MoveFlags CapsuleMover::collisionFlags() const {
+unsigned ControllerHandle::collisionFlags() const {
     return controllerRecord(world_, id_).controller->flags;
 }
 
-bool CapsuleMover::isGrounded() const {
-    return hasFlag(collisionFlags(), MoveFlags::Below);
+bool ControllerHandle::isGrounded() const {
+    return hasFlag(collisionFlags(), CollidedBelow);
 }
 
-Vec3 CapsuleMover::velocity() const {
+Vec3 ControllerHandle::velocity() const {
     return controllerRecord(world_, id_).controller->velocity;
 }
 
-Vec3 CapsuleMover::position() const {
+Vec3 ControllerHandle::position() const {
     return controllerRecord(world_, id_).controller->position;
 }
 
-void CapsuleMover::setPosition(const Vec3& position) {
+void ControllerHandle::setPosition(const Vec3& position) {
     world_->impl().setControllerPosition(controllerRecord(world_, id_), position);
 }
 
-CharacterControllerDesc CapsuleMover::desc() const {
+CharacterControllerDesc ControllerHandle::desc() const {
     return controllerRecord(world_, id_).controller->desc;
 }
 
-void CapsuleMover::setDesc(const CharacterControllerDesc& desc) {
+void ControllerHandle::setDesc(const CharacterControllerDesc& desc) {
     world_->impl().setControllerDesc(controllerRecord(world_, id_), desc);
 }
 
-void CapsuleMover::setContactHook(ContactHook hook) {
+void ControllerHandle::setContactHook(ContactHook hook) {
     controllerRecord(world_, id_).controller->hook = std::move(hook);
 }
 

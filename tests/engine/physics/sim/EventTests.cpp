@@ -1,4 +1,4 @@
-#include "tests/engine/physics/PhysicsScene.h"
+#include "tests/engine/physics/sim/PhysicsScene.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST(PhysicsEvents, ControllerPassingThroughATrigger) {
     PhysicsScene s;
     s.floor();
     ColliderId trigger = triggerBox(s, {0, 2, 5}, {4, 4, 2});  // z from 4 to 6
-    CapsuleMover cc = s.controller({0, 0, 0.05f});
+    ControllerHandle cc = s.controller({0, 0, 0.05f});
     std::vector<PhysicsEvent> all;
     int enteredAt = -1, leftAt = -1;
     for (int k = 1; k <= 100; ++k) {
@@ -95,7 +95,7 @@ TEST(PhysicsEvents, RigidBodyFallingThroughATriggerOntoTheFloor) {
     Pose p;
     p.position = {0, 10, 0};
     ColliderId ball = s.world.createCollider(ColliderDesc::sphere(0.5f), p);
-    s.world.setRigidBody(ball, {});
+    s.world.setBody(ball, {});
     std::vector<PhysicsEvent> all;
     for (int i = 0; i < 150; ++i) {
         s.world.step();
@@ -126,7 +126,7 @@ TEST(PhysicsEvents, RigidBodyFallingThroughATriggerOntoTheFloor) {
 
 struct LeaveCase {
     std::string name;
-    std::function<void(PhysicsScene&, ColliderId trigger, CapsuleMover&)> leave;
+    std::function<void(PhysicsScene&, ColliderId trigger, ControllerHandle&)> leave;
     bool triggerSurvives;
     bool controllerSurvives;
     friend void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
@@ -138,7 +138,7 @@ TEST_P(TriggerLeave, GivesExactlyOneExit) {
     PhysicsScene s;
     s.floor();
     ColliderId trigger = triggerBox(s, {0, 2, 0}, {4, 4, 4});
-    CapsuleMover cc = s.controller({0, 0, 0});
+    ControllerHandle cc = s.controller({0, 0, 0});
     ColliderId body = cc.collider();
     s.steps(3);
     std::vector<PhysicsEvent> before = s.drain();
@@ -163,27 +163,27 @@ TEST_P(TriggerLeave, GivesExactlyOneExit) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, TriggerLeave,
                          ::testing::Values(LeaveCase{"ControllerRemoved",
-                                                     [](PhysicsScene& s, ColliderId, CapsuleMover& cc) {
+                                                     [](PhysicsScene& s, ColliderId, ControllerHandle& cc) {
                                                          s.world.destroyCollider(cc.collider());
                                                      },
                                                      true, false},
                                            LeaveCase{"ControllerSwitchedOff",
-                                                     [](PhysicsScene& s, ColliderId, CapsuleMover& cc) {
+                                                     [](PhysicsScene& s, ColliderId, ControllerHandle& cc) {
                                                          s.world.setEnabled(cc.collider(), false);
                                                      },
                                                      true, false},
                                            LeaveCase{"ControllerTeleportedAway",
-                                                     [](PhysicsScene&, ColliderId, CapsuleMover& cc) {
+                                                     [](PhysicsScene&, ColliderId, ControllerHandle& cc) {
                                                          cc.setPosition({50, 1.08f, 0});
                                                      },
                                                      true, true},
                                            LeaveCase{"TriggerRemoved",
-                                                     [](PhysicsScene& s, ColliderId t, CapsuleMover&) {
+                                                     [](PhysicsScene& s, ColliderId t, ControllerHandle&) {
                                                          s.world.destroyCollider(t);
                                                      },
                                                      false, true},
                                            LeaveCase{"TriggerSwitchedOff",
-                                                     [](PhysicsScene& s, ColliderId t, CapsuleMover&) {
+                                                     [](PhysicsScene& s, ColliderId t, ControllerHandle&) {
                                                          s.world.setEnabled(t, false);
                                                      },
                                                      false, true}),
@@ -193,7 +193,7 @@ TEST(PhysicsEvents, SwitchedBackOnEntersAgain) {
     PhysicsScene s;
     s.floor();
     ColliderId trigger = triggerBox(s, {0, 2, 0}, {4, 4, 4});
-    CapsuleMover cc = s.controller({0, 0, 0});
+    ControllerHandle cc = s.controller({0, 0, 0});
     std::vector<PhysicsEvent> all;
     auto step = [&] {
         s.world.step();
@@ -216,7 +216,7 @@ TEST(PhysicsEvents, TwoOverlappingTriggersReportInIdOrder) {
     s.floor();
     ColliderId first = triggerBox(s, {0, 2, 5}, {4, 4, 2});
     ColliderId second = triggerBox(s, {0, 2.5f, 5.2f}, {4, 4, 2});
-    CapsuleMover cc = s.controller({0, 0, 0.05f});
+    ControllerHandle cc = s.controller({0, 0, 0.05f});
     std::vector<PhysicsEvent> all;
     for (int k = 1; k <= 100; ++k) {
         cc.move({0, -0.01f, 0.1f});
@@ -243,7 +243,7 @@ TEST(PhysicsEvents, OverlapIsByShapeNotBoundingBox) {
     Pose p;
     p.position = {0.9f, 0, 0.9f};  // 0.27 from the nearest face, well inside the bounding box
     ColliderId probe = s.world.createCollider(ColliderDesc::sphere(0.2f), p);
-    s.world.setRigidBody(probe, RigidBodyDesc{.isKinematic = true});
+    s.world.setBody(probe, BodyDesc{.isKinematic = true});
     s.steps(3);
     EXPECT_EQ(count(s.drain(), diamond, probe).enter, 0);
     p.position = {0.7f, 0, 0.7f};
@@ -257,7 +257,7 @@ TEST(PhysicsEvents, NeedABodyOrControllerOnOneSide) {
     ColliderId trigger = triggerBox(s, {0, 0, 0}, {2, 2, 2});
     ColliderId still = s.box({0.5f, 0, 0}, {1, 1, 1});
     ColliderId moved = s.box({-0.5f, 0, 0}, {1, 1, 1});
-    s.world.setRigidBody(moved, RigidBodyDesc{.isKinematic = true});
+    s.world.setBody(moved, BodyDesc{.isKinematic = true});
     s.steps(2);
     std::vector<PhysicsEvent> events = s.drain();
     EXPECT_EQ(count(events, trigger, still).enter, 0);
@@ -268,8 +268,8 @@ TEST(PhysicsEvents, HandlersMayRemoveColliders) {
     PhysicsScene s;
     s.floor();
     ColliderId trigger = triggerBox(s, {0, 2, 0}, {8, 4, 4});
-    CapsuleMover a = s.controller({-2, 0, 0});
-    CapsuleMover b = s.controller({2, 0, 0});
+    ControllerHandle a = s.controller({-2, 0, 0});
+    ControllerHandle b = s.controller({2, 0, 0});
     s.world.step();
     // Entering a removes b: b's pending entry is dropped, and nothing else arrives for it.
     std::vector<std::pair<PhysicsEventType, ColliderId>> delivered;
@@ -307,11 +307,11 @@ TEST(PhysicsEvents, HandlersMayRemoveColliders) {
 TEST(PhysicsEvents, BodyHittingAControllerCollides) {
     PhysicsScene s;
     s.floor();
-    CapsuleMover cc = s.controller({0, 0, 0});
+    ControllerHandle cc = s.controller({0, 0, 0});
     Pose p;
     p.position = {0, 4, 0};
     ColliderId crate = s.world.createCollider(ColliderDesc::box({0.5f, 0.5f, 0.5f}), p);
-    s.world.setRigidBody(crate, {});
+    s.world.setBody(crate, {});
     int hits = 0;
     for (int i = 0; i < 60; ++i) {
         s.world.step();
@@ -329,7 +329,7 @@ TEST(PhysicsEvents, CollisionExitWhenSeparated) {
     Pose p;
     p.position = {0, 0.5f, 0};
     ColliderId crate = s.world.createCollider(ColliderDesc::box({1, 1, 1}), p);
-    s.world.setRigidBody(crate, {});
+    s.world.setBody(crate, {});
     s.steps(5);
     std::vector<PhysicsEvent> events = s.drain();
     ASSERT_EQ(events.size(), 1u);

@@ -1,4 +1,4 @@
-#include "tests/engine/physics/PhysicsScene.h"
+#include "tests/engine/physics/sim/PhysicsScene.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ constexpr float kReach = 0.5f + kSkin;  // default radius plus skin: how far wal
 struct Walk {
     std::vector<Vec3> positions;
     std::vector<float> feet;
-    std::vector<MoveFlags> flags;
+    std::vector<unsigned> flags;
     std::vector<ControllerHit> hits;
 };
 
@@ -49,8 +49,8 @@ Walk walk(const WalkCase& c) {
     return out;
 }
 
-bool any(const std::vector<MoveFlags>& flags, MoveFlags f) {
-    return std::any_of(flags.begin(), flags.end(), [&](MoveFlags x) { return hasFlag(x, f); });
+bool any(const std::vector<unsigned>& flags, CollisionFlags f) {
+    return std::any_of(flags.begin(), flags.end(), [&](unsigned x) { return hasFlag(x, f); });
 }
 
 float maxOf(const std::vector<float>& v) {
@@ -95,7 +95,7 @@ const float kBeforeStep = 2 - std::sqrt(kReach * kReach - (kReach - 0.3f) * (kRe
 void blockedByStep(const Walk& w) {
     EXPECT_LT(maxOf(w.feet), kSkin + 1e-3f) << "rode up the step";
     EXPECT_NEAR(w.positions.back().z, kBeforeStep, 6e-3f);
-    EXPECT_TRUE(hasFlag(w.flags.back(), MoveFlags::Sides));
+    EXPECT_TRUE(hasFlag(w.flags.back(), CollidedSides));
 }
 
 /// Walls of a V opening towards −z with its apex at (0, 3), each at 30° to the z axis.
@@ -120,13 +120,13 @@ void climbsRamp(float degrees, const Walk& w) {
     // Standing on the slope: the feet follow the surface, a little above the contact point.
     EXPECT_NEAR(w.feet.back(), (z - 2) * std::tan(radians(degrees)), 0.5f);
     EXPECT_GT(w.feet.back(), 0.5f * (z - 2) * std::tan(radians(degrees)));
-    EXPECT_FALSE(hasFlag(w.flags.back(), MoveFlags::Sides));
+    EXPECT_FALSE(hasFlag(w.flags.back(), CollidedSides));
 }
 
 void blockedByRamp(const Walk& w) {
     EXPECT_LT(w.positions.back().z, 2.0f);
     EXPECT_LT(maxOf(w.feet), 0.15f) << "climbed a slope steeper than the limit";
-    EXPECT_TRUE(hasFlag(w.flags.back(), MoveFlags::Sides));
+    EXPECT_TRUE(hasFlag(w.flags.back(), CollidedSides));
 }
 
 /// A mesh: flat to z = 0, a 25° ramp to z = 4, flat again to z = 15; sections share edges.
@@ -182,7 +182,7 @@ const std::vector<WalkCase>& walkCases() {
              EXPECT_NEAR(w.positions.back().z, 4.0f, 1e-3f);
              for (std::size_t i = 0; i < w.feet.size(); ++i) {
                  EXPECT_NEAR(w.feet[i], kSkin, 1e-4f) << "frame " << i;
-                 EXPECT_EQ(w.flags[i], MoveFlags::Below) << "frame " << i;
+                 EXPECT_EQ(w.flags[i], CollidedBelow) << "frame " << i;
              }
          }},
         {"HeadOnWall",
@@ -197,7 +197,7 @@ const std::vector<WalkCase>& walkCases() {
          50,
          [](const Walk& w) {
              EXPECT_NEAR(w.positions.back().z, 3 - kReach, 2e-3f);
-             EXPECT_TRUE(hasFlag(w.flags.back(), MoveFlags::Sides));
+             EXPECT_TRUE(hasFlag(w.flags.back(), CollidedSides));
              EXPECT_LT(jitter(w, 40), 1e-5f);
          }},
         {"SlideAlongWallAt45",
@@ -284,7 +284,7 @@ const std::vector<WalkCase>& walkCases() {
              EXPECT_NEAR(w.feet.back(), kSkin, 1e-3f);
              EXPECT_NEAR(w.positions.back().z, 4 - 3 * 1.2f, 1e-3f);
              for (std::size_t i = 1; i < w.flags.size(); ++i) {
-                 EXPECT_TRUE(hasFlag(w.flags[i], MoveFlags::Below)) << "left the ground at frame " << i;
+                 EXPECT_TRUE(hasFlag(w.flags[i], CollidedBelow)) << "left the ground at frame " << i;
              }
          }},
         // Standing on the floor the capsule's top is at 2.08; a ceiling at 2.3 leaves no room for the lift.
@@ -302,7 +302,7 @@ const std::vector<WalkCase>& walkCases() {
              EXPECT_LT(maxOf(w.feet), kSkin + 1e-3f);
              EXPECT_LT(maxOf(w.feet) + 2, 2.3f - kSkin + 1e-3f) << "pushed into the ceiling";
              EXPECT_NEAR(w.positions.back().z, kBeforeStep, 6e-3f);
-             EXPECT_FALSE(any(w.flags, MoveFlags::Above)) << "a step lift is no jump";
+             EXPECT_FALSE(any(w.flags, CollidedAbove)) << "a step lift is no jump";
          }},
         {"StepUnderHighCeiling",
          [](PhysicsScene& s) {
@@ -398,7 +398,7 @@ const std::vector<WalkCase>& walkCases() {
          [](const Walk& w) {
              for (std::size_t i = 0; i < w.feet.size(); ++i) {
                  EXPECT_NEAR(w.feet[i], kSkin, 1e-4f) << "bump at frame " << i;
-                 EXPECT_FALSE(hasFlag(w.flags[i], MoveFlags::Sides)) << "seam read as wall at " << i;
+                 EXPECT_FALSE(hasFlag(w.flags[i], CollidedSides)) << "seam read as wall at " << i;
              }
              for (const ControllerHit& h : w.hits) EXPECT_NEAR(h.normal.y, 1.0f, 1e-4f);
              EXPECT_NEAR(w.positions.back().x, -10 + 3 * 4.0f, 1e-3f);
@@ -419,7 +419,7 @@ const std::vector<WalkCase>& walkCases() {
              for (std::size_t i = 1; i < w.feet.size(); ++i) {
                  EXPECT_GE(w.feet[i], w.feet[i - 1] - 1e-4f) << "dip at frame " << i;
                  EXPECT_LE(w.feet[i], top + kSkin + 1e-4f) << "hop at frame " << i;
-                 EXPECT_FALSE(hasFlag(w.flags[i], MoveFlags::Sides)) << "seam read as wall at " << i;
+                 EXPECT_FALSE(hasFlag(w.flags[i], CollidedSides)) << "seam read as wall at " << i;
                  EXPECT_GT(w.positions[i].z - w.positions[i - 1].z, 0.97f * 3 / 50) << "stalled at " << i;
              }
              EXPECT_NEAR(w.feet.back(), top + kSkin, 1e-3f);
@@ -445,7 +445,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControllerWalk, ::testing::ValuesIn(walkCases())
 
 }  // namespace
 
-TEST(CapsuleMover, StandsStillOnWalkableSlopeUnderGravity) {
+TEST(ControllerHandle, StandsStillOnWalkableSlopeUnderGravity) {
     PhysicsScene s;
     s.floor();
     s.ramp(30, 0, 20);
@@ -463,14 +463,14 @@ TEST(CapsuleMover, StandsStillOnWalkableSlopeUnderGravity) {
     EXPECT_TRUE(w.grounded);
 }
 
-TEST(CapsuleMover, HeadOnWallStopsOneSkinAwayWithOneContact) {
+TEST(ControllerHandle, HeadOnWallStopsOneSkinAwayWithOneContact) {
     PhysicsScene s;
     ColliderId wall = s.box({0, 1, 5.5f}, {4, 2, 1});
-    CapsuleMover cc = s.world.createController({}, {0, 1.5f, 0});
+    ControllerHandle cc = s.world.createController({}, {0, 1.5f, 0});
     std::vector<ControllerHit> hits;
     cc.setContactHook([&](const ControllerHit& h) { hits.push_back(h); });
-    MoveFlags flags = cc.move({0, 0, 10});
-    EXPECT_EQ(flags, MoveFlags::Sides);
+    unsigned flags = cc.move({0, 0, 10});
+    EXPECT_EQ(flags, CollidedSides);
     EXPECT_NEAR(cc.position().z, 5 - kReach, 2e-3f);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].collider, wall);
@@ -480,14 +480,14 @@ TEST(CapsuleMover, HeadOnWallStopsOneSkinAwayWithOneContact) {
     EXPECT_NEAR(hits[0].moveLength, 5 - kReach + cc.desc().stepOffset, 1e-2f);
 }
 
-TEST(CapsuleMover, LongMoveDoesNotClimbALedgeJustAboveTheStepOffset) {
+TEST(ControllerHandle, LongMoveDoesNotClimbALedgeJustAboveTheStepOffset) {
     // A long move brings the lifted capsule's round bottom onto the ledge's edge, which it could
     // ride up; a 0.35 ledge is no step for a 0.3 offset.
     for (float ledge : {0.35f, 0.45f}) {
         PhysicsScene s;
         s.floor();
         s.box({0, 0.5f * ledge, 7}, {10, ledge, 10});
-        CapsuleMover cc = s.controller({0, 0, 1.2f}, withStepOffset(0.3f));
+        ControllerHandle cc = s.controller({0, 0, 1.2f}, withStepOffset(0.3f));
         cc.move({0, -0.3f, 0.6f});
         EXPECT_NEAR(feetOf(cc), kSkin, 1e-3f) << ledge;
         EXPECT_LT(cc.position().z, 2.0f) << ledge;
@@ -495,65 +495,65 @@ TEST(CapsuleMover, LongMoveDoesNotClimbALedgeJustAboveTheStepOffset) {
     PhysicsScene s;
     s.floor();
     s.box({0, 0.125f, 7}, {10, 0.25f, 10});
-    CapsuleMover cc = s.controller({0, 0, 1.2f}, withStepOffset(0.3f));
+    ControllerHandle cc = s.controller({0, 0, 1.2f}, withStepOffset(0.3f));
     cc.move({0, -0.3f, 1.5f});
     EXPECT_NEAR(feetOf(cc), 0.25f + kSkin, 1e-3f) << "a 0.25 ledge is a step";
     EXPECT_NEAR(cc.position().z, 2.7f, 1e-3f);
 }
 
-TEST(CapsuleMover, CeilingReportsAbove) {
+TEST(ControllerHandle, CeilingReportsAbove) {
     PhysicsScene s;
     s.floor();
     s.box({0, 3.08f, 0}, {4, 1, 4});  // bottom 0.5 above the capsule's top
-    CapsuleMover cc = s.controller({0, 0, 0});
-    MoveFlags flags = cc.move({0, 1, 0});
-    EXPECT_EQ(flags, MoveFlags::Above);
+    ControllerHandle cc = s.controller({0, 0, 0});
+    unsigned flags = cc.move({0, 1, 0});
+    EXPECT_EQ(flags, CollidedAbove);
     EXPECT_NEAR(cc.position().y + 1, 2.58f - kSkin, 2e-3f);
     EXPECT_FALSE(cc.isGrounded());
-    EXPECT_NEAR(cc.velocity().y, (0.5f - kSkin) / kPhysicsTimeStep, 0.1f);
+    EXPECT_NEAR(cc.velocity().y, (0.5f - kSkin) / Time::kFixedDeltaTime, 0.1f);
 }
 
-TEST(CapsuleMover, StartingInsideABoxIsPushedOut) {
+TEST(ControllerHandle, StartingInsideABoxIsPushedOut) {
     PhysicsScene s;
     s.floor();
-    CapsuleMover cc = s.world.createController({}, {0, 0.9f, 0});  // bottom 0.1 below the floor's top
-    MoveFlags flags = cc.move({0, -0.01f, 0});
-    EXPECT_TRUE(hasFlag(flags, MoveFlags::Below));
+    ControllerHandle cc = s.world.createController({}, {0, 0.9f, 0});  // bottom 0.1 below the floor's top
+    unsigned flags = cc.move({0, -0.01f, 0});
+    EXPECT_TRUE(hasFlag(flags, CollidedBelow));
     EXPECT_NEAR(feetOf(cc), kSkin, 2e-3f);
 }
 
-TEST(CapsuleMover, LongMovesDoNotTunnel) {
+TEST(ControllerHandle, LongMovesDoNotTunnel) {
     PhysicsScene s;
     s.floor();
     s.box({0, 1, 10.025f}, {4, 2, 0.05f});  // 5 cm wall
-    CapsuleMover cc = s.controller({0, 0, 0});
-    EXPECT_TRUE(hasFlag(cc.move({0, 0, 50}), MoveFlags::Sides));
+    ControllerHandle cc = s.controller({0, 0, 0});
+    EXPECT_TRUE(hasFlag(cc.move({0, 0, 50}), CollidedSides));
     EXPECT_NEAR(cc.position().z, 10 - kReach, 2e-3f);
 
-    CapsuleMover faller = s.controller({20, 29.5f, 0});
-    EXPECT_TRUE(hasFlag(faller.move({0, -30, 0}), MoveFlags::Below));
+    ControllerHandle faller = s.controller({20, 29.5f, 0});
+    EXPECT_TRUE(hasFlag(faller.move({0, -30, 0}), CollidedBelow));
     EXPECT_NEAR(feetOf(faller), kSkin, 2e-3f);
-    CapsuleMover deeper = s.controller({-20, 29.5f, 0});
-    EXPECT_TRUE(hasFlag(deeper.move({0, -100, 0}), MoveFlags::Below));
+    ControllerHandle deeper = s.controller({-20, 29.5f, 0});
+    EXPECT_TRUE(hasFlag(deeper.move({0, -100, 0}), CollidedBelow));
     EXPECT_NEAR(feetOf(deeper), kSkin, 2e-3f);
 }
 
-TEST(CapsuleMover, RidesAMovingPlatform) {
+TEST(ControllerHandle, RidesAMovingPlatform) {
     PhysicsScene s;
     s.floor();
     Pose platform;
     platform.position = {0, 1, 0};
     ColliderId deck = s.world.createCollider(ColliderDesc::box({4, 0.2f, 4}), platform);
-    s.world.setRigidBody(deck, RigidBodyDesc{.isKinematic = true});
+    s.world.setBody(deck, BodyDesc{.isKinematic = true});
     Walker w{s.controller({0, 1.1f, 0})};
     const Vec3 velocity(2, 0.5f, 0);
     for (int i = 0; i < 100; ++i) {
-        Vec3 delta = velocity * kPhysicsTimeStep;
+        Vec3 delta = velocity * Time::kFixedDeltaTime;
         platform.position += delta;
         s.world.setPose(deck, platform);
         s.world.step();
         // The motor carries its character by the platform's displacement, then walks.
-        w.cc.move(delta, kPhysicsTimeStep);
+        w.cc.move(delta, Time::kFixedDeltaTime);
         w.frame({0, 0, 0});
         ASSERT_TRUE(w.grounded) << "fell off at step " << i;
         ASSERT_NEAR(feetOf(w.cc), platform.position.y + 0.1f + kSkin, 2e-3f) << "step " << i;
@@ -562,12 +562,12 @@ TEST(CapsuleMover, RidesAMovingPlatform) {
     EXPECT_NEAR(glm::length(s.world.velocity(deck) - velocity), 0.0f, 1e-3f);
 }
 
-TEST(CapsuleMover, RisingPlatformLiftsAControllerThatOnlyAppliesGravity) {
+TEST(ControllerHandle, RisingPlatformLiftsAControllerThatOnlyAppliesGravity) {
     PhysicsScene s;
     Pose platform;
     platform.position = {0, 0, 0};
     ColliderId deck = s.world.createCollider(ColliderDesc::box({4, 0.2f, 4}), platform);
-    s.world.setRigidBody(deck, RigidBodyDesc{.isKinematic = true});
+    s.world.setBody(deck, BodyDesc{.isKinematic = true});
     Walker w{s.controller({0, 0.1f, 0})};
     for (int i = 0; i < 100; ++i) {
         platform.position.y += 0.05f;
@@ -580,7 +580,7 @@ TEST(CapsuleMover, RisingPlatformLiftsAControllerThatOnlyAppliesGravity) {
     EXPECT_GE(feetOf(w.cc), platform.position.y + 0.1f - 1e-3f) << "sank into the platform";
 }
 
-TEST(CapsuleMover, TriggersNeverBlockNorReachTheHook) {
+TEST(ControllerHandle, TriggersNeverBlockNorReachTheHook) {
     PhysicsScene s;
     s.floor();
     ColliderDesc trigger = ColliderDesc::box({4, 4, 1});
@@ -588,23 +588,23 @@ TEST(CapsuleMover, TriggersNeverBlockNorReachTheHook) {
     Pose p;
     p.position = {0, 1, 3};
     s.world.createCollider(trigger, p);
-    CapsuleMover cc = s.controller({0, 0, 0});
+    ControllerHandle cc = s.controller({0, 0, 0});
     int calls = 0;
     cc.setContactHook([&](const ControllerHit& h) {
         ++calls;
         EXPECT_FALSE(s.world.isTrigger(h.collider));
     });
-    MoveFlags flags = cc.move({0, -0.3f, 6});
+    unsigned flags = cc.move({0, -0.3f, 6});
     EXPECT_NEAR(cc.position().z, 6.0f, 1e-4f);
-    EXPECT_EQ(flags, MoveFlags::Below);
+    EXPECT_EQ(flags, CollidedBelow);
     EXPECT_EQ(calls, 1);  // the floor
 }
 
-TEST(CapsuleMover, OtherControllersBlockAndSeeEachOther) {
+TEST(ControllerHandle, OtherControllersBlockAndSeeEachOther) {
     PhysicsScene s;
     s.floor();
-    CapsuleMover a = s.controller({0, 0, 0});
-    CapsuleMover b = s.controller({0, 0, 3});
+    ControllerHandle a = s.controller({0, 0, 0});
+    ControllerHandle b = s.controller({0, 0, 3});
     a.move({0, -0.1f, 5});
     EXPECT_NEAR(a.position().z, 3 - 2 * 0.5f - kSkin, 2e-3f);
     auto hit = s.world.raycast({0, 1, -5}, {0, 0, 1});
@@ -613,11 +613,11 @@ TEST(CapsuleMover, OtherControllersBlockAndSeeEachOther) {
     EXPECT_EQ(s.world.controller(b.collider()), b);
 }
 
-TEST(CapsuleMover, HookMayRemoveColliders) {
+TEST(ControllerHandle, HookMayRemoveColliders) {
     PhysicsScene s;
     s.floor();
     ColliderId wall = s.box({0, 1, 3.5f}, {4, 2, 1});
-    CapsuleMover cc = s.controller({0, 0, 0});
+    ControllerHandle cc = s.controller({0, 0, 0});
     cc.setContactHook([&](const ControllerHit& h) {
         if (h.collider == wall) s.world.destroyCollider(wall);
     });
@@ -634,28 +634,28 @@ TEST(CapsuleMover, HookMayRemoveColliders) {
     EXPECT_THROW(cc.move({0, 0, 1}), std::out_of_range);
 }
 
-TEST(CapsuleMover, SwitchedOffControllerDoesNotMove) {
+TEST(ControllerHandle, SwitchedOffControllerDoesNotMove) {
     PhysicsScene s;
     s.floor();
-    CapsuleMover cc = s.controller({0, 0, 0});
+    ControllerHandle cc = s.controller({0, 0, 0});
     s.world.setEnabled(cc.collider(), false);
-    EXPECT_EQ(cc.move({0, 0, 1}), MoveFlags::None);
+    EXPECT_EQ(cc.move({0, 0, 1}), CollidedNone);
     EXPECT_EQ(cc.position().z, 0.0f);
     EXPECT_FALSE(s.world.raycast({0, 1, -5}, {0, 0, 1}));
 }
 
-TEST(CapsuleMover, TeleportResolvesOverlapOnNextMove) {
+TEST(ControllerHandle, TeleportResolvesOverlapOnNextMove) {
     PhysicsScene s;
     s.floor();
     s.box({5, 1, 0}, {2, 2, 2});
-    CapsuleMover cc = s.controller({0, 0, 0});
+    ControllerHandle cc = s.controller({0, 0, 0});
     cc.setPosition({5, 2.3f, 0});  // bottom 0.7 inside the box, whose top is at 2
     EXPECT_EQ(cc.position(), Vec3(5, 2.3f, 0));
     cc.move({0, -0.1f, 0});
     EXPECT_GE(feetOf(cc), 2 + kSkin - 2e-3f);
 }
 
-TEST(CapsuleMover, RejectsBadDescriptions) {
+TEST(ControllerHandle, RejectsBadDescriptions) {
     PhysicsScene s;
     CharacterControllerDesc d;
     d.radius = 0;
@@ -666,7 +666,7 @@ TEST(CapsuleMover, RejectsBadDescriptions) {
     d = {};
     d.skinWidth = -1;
     EXPECT_THROW(s.world.createController(d, {0, 0, 0}), std::invalid_argument);
-    CapsuleMover cc = s.world.createController({}, {0, 0, 0});
+    ControllerHandle cc = s.world.createController({}, {0, 0, 0});
     d = {};
     d.slopeLimit = 200;
     EXPECT_THROW(cc.setDesc(d), std::invalid_argument);

@@ -1,4 +1,4 @@
-#include "engine/physics/ControllerMover.h"
+#include "engine/physics/sim/ControllerMove.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,8 +52,8 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 
 /// Finds the deepest overlap of the capsule; with a stamp, only with colliders that moved or
 /// appeared since then (nothing else can have come to overlap a resting controller).
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    OverlapCallback(const btCollisionObject* self, std::uint64_t since) : self(self), since(since) {}
+struct RecoveryOverlapCallback : btCollisionWorld::ContactResultCallback {
+    RecoveryOverlapCallback(const btCollisionObject* self, std::uint64_t since) : self(self), since(since) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         if (!blocks(o, self)) return false;
@@ -295,7 +295,7 @@ btVector3 horizontal(const btVector3& n) {
 
 }  // namespace
 
-ControllerMover::ControllerMover(PhysicsWorld::Impl& world, ColliderRecord& record)
+ControllerMove::ControllerMove(Simulation::Impl& world, ColliderRecord& record)
     : world_(world),
       record_(record),
       state_(*record.controller),
@@ -305,8 +305,8 @@ ControllerMover::ControllerMover(PhysicsWorld::Impl& world, ColliderRecord& reco
     skin_ = d.skinWidth;
 }
 
-ControllerMover::Sweep ControllerMover::sweep(const btVector3& from, const btVector3& dir,
-                                              float distance) const {
+ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVector3& dir,
+                                            float distance) const {
     Sweep s;
     // The capsule's margin is no skin; sweeping the capsule grown by the skin keeps the gap in
     // every direction, also against surfaces the move only passes close to.
@@ -330,7 +330,7 @@ ControllerMover::Sweep ControllerMover::sweep(const btVector3& from, const btVec
     return s;
 }
 
-btVector3 ControllerMover::classify(const Sweep& s, bool& onFace) const {
+btVector3 ControllerMove::classify(const Sweep& s, bool& onFace) const {
     onFace = true;
     const ColliderRecord* other = recordOf(s.object);
     if (!other) return s.normal;
@@ -338,7 +338,7 @@ btVector3 ControllerMover::classify(const Sweep& s, bool& onFace) const {
     return onFace ? face : s.normal;
 }
 
-void ControllerMover::record(Attempt& a, const Sweep& s, const btVector3& normal) {
+void ControllerMove::record(Attempt& a, const Sweep& s, const btVector3& normal) {
     if (a.hitCount >= kMaxHits) return;
     const ColliderRecord* other = recordOf(s.object);
     ControllerHit& h = attemptHits_[std::size_t(a.hitCount++)];
@@ -350,15 +350,15 @@ void ControllerMover::record(Attempt& a, const Sweep& s, const btVector3& normal
     h.moveLength = a.travelled;
 }
 
-void ControllerMover::place(const btVector3& centre) {
+void ControllerMove::place(const btVector3& centre) {
     state_.position = toVec(centre - record_.offset);
     record_.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
 }
 
-void ControllerMover::recover() {
+void ControllerMove::recover() {
     std::uint64_t since = state_.recoverFromAll ? 0 : state_.checkedStamp;
     for (int i = 0; i < kRecoveryIterations; ++i) {
-        OverlapCallback cb(record_.object.get(), since);
+        RecoveryOverlapCallback cb(record_.object.get(), since);
         world_.world.contactTest(record_.object.get(), cb);
         if (cb.normal.isZero()) break;
         btVector3 centre = record_.object->getWorldTransform().getOrigin();
@@ -369,7 +369,7 @@ void ControllerMover::recover() {
     state_.recoverFromAll = false;
 }
 
-void ControllerMover::slide(Attempt& a, btVector3 motion, Pass pass) {
+void ControllerMove::slide(Attempt& a, btVector3 motion, Pass pass) {
     const btVector3 intended = motion;
     std::array<btVector3, 4> planes;
     int planeCount = 0;
@@ -398,19 +398,19 @@ void ControllerMover::slide(Attempt& a, btVector3 motion, Pass pass) {
 
         btVector3 plane = s.normal;
         if (pass == Pass::Down) {
-            a.flags |= MoveFlags::Below;
+            a.flags |= CollidedBelow;
             a.landed = true;
             a.groundWalkable = walkable;
             a.groundY = s.point.y();
             // Standing ground stops the fall; steeper ground acts as a wall it slides off.
             if (walkable) break;
-            a.flags |= MoveFlags::Sides;
+            a.flags |= CollidedSides;
         } else {
             // Walkable faces are climbed; an edge only when it is no higher than a step, so
             // the capsule's round bottom does not ride up ledges.
             bool climbable = walkable && (onFace || withinStep);
             if (!climbable) {
-                a.flags |= MoveFlags::Sides;
+                a.flags |= CollidedSides;
                 plane = horizontal(s.normal);
             }
         }
@@ -439,7 +439,7 @@ void ControllerMover::slide(Attempt& a, btVector3 motion, Pass pass) {
     }
 }
 
-int ControllerMover::move(const Vec3& displacement, float deltaTime) {
+int ControllerMove::move(const Vec3& displacement, float deltaTime) {
     const Vec3 before = state_.position;
     float length = glm::length(displacement);
     direction_ = length > 0 ? displacement / length : Vec3(0);
@@ -466,7 +466,7 @@ int ControllerMover::move(const Vec3& displacement, float deltaTime) {
             if (s.hit) {
                 bool onFace = true;
                 record(a, s, classify(s, onFace));
-                if (s.travel < rise - 1e-4f) a.flags |= MoveFlags::Above;
+                if (s.travel < rise - 1e-4f) a.flags |= CollidedAbove;
             }
             // Under a low ceiling only the lift actually gained may be climbed.
             a.allowedStep = std::max(0.0f, s.travel - rise);
@@ -495,24 +495,24 @@ int ControllerMover::move(const Vec3& displacement, float deltaTime) {
     return a.hitCount;
 }
 
-MoveFlags PhysicsWorld::Impl::moveController(ColliderRecord& r, const Vec3& displacement, float deltaTime) {
+unsigned Simulation::Impl::moveController(ColliderRecord& r, const Vec3& displacement, float deltaTime) {
     ControllerState& c = *r.controller;
-    if (!r.enabled || !r.inWorld || c.destroyPending) return MoveFlags::None;
+    if (!r.enabled || !r.inWorld || c.destroyPending) return CollidedNone;
     if (!std::isfinite(displacement.x) || !std::isfinite(displacement.y) || !std::isfinite(displacement.z)) {
         throw std::invalid_argument("character controller: displacement is not finite");
     }
-    ControllerMover mover(*this, r);
+    ControllerMove mover(*this, r);
     int count = mover.move(displacement, deltaTime);
-    MoveFlags flags = c.flags;
+    unsigned flags = c.flags;
     if (count == 0 || !c.hook) return flags;
 
     // A copy, so a hook may replace itself; the depth defers removal of this controller
     // until the hooks are done with it.
-    CapsuleMover::ContactHook hook = c.hook;
+    ControllerHandle::ContactHook hook = c.hook;
     struct Depth {
-        PhysicsWorld::Impl& world;
+        Simulation::Impl& world;
         ColliderRecord& r;
-        Depth(PhysicsWorld::Impl& w, ColliderRecord& rec) : world(w), r(rec) { ++r.controller->hookDepth; }
+        Depth(Simulation::Impl& w, ColliderRecord& rec) : world(w), r(rec) { ++r.controller->hookDepth; }
         ~Depth() {
             if (--r.controller->hookDepth == 0 && r.controller->destroyPending) world.release(r);
         }

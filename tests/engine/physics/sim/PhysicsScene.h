@@ -4,7 +4,7 @@
 // onto the ground while grounded).
 
 #include "engine/core/MeshData.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/sim/Simulation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +17,7 @@ inline float radians(float degrees) {
 }
 
 struct PhysicsScene {
-    PhysicsWorld world;
+    Simulation world;
 
     ColliderId box(const Vec3& centre, const Vec3& size, const Quat& rotation = kIdentity,
                    const PhysicMaterial& material = {}) {
@@ -46,7 +46,7 @@ struct PhysicsScene {
     }
 
     /// A controller whose capsule bottom rests a skin above `feet`.
-    CapsuleMover controller(const Vec3& feet, CharacterControllerDesc desc = {}) {
+    ControllerHandle controller(const Vec3& feet, CharacterControllerDesc desc = {}) {
         return world.createController(desc, feet + Vec3(0, 0.5f * desc.height + desc.skinWidth, 0));
     }
 
@@ -64,7 +64,7 @@ struct PhysicsScene {
 };
 
 /// Height of a controller's capsule bottom.
-inline float feetOf(const CapsuleMover& cc) {
+inline float feetOf(const ControllerHandle& cc) {
     CharacterControllerDesc d = cc.desc();
     return cc.position().y + d.center.y - std::max(0.5f * d.height, d.radius);
 }
@@ -93,20 +93,20 @@ inline MeshData gridMesh(int cells, float size, float y = 0, Vec3 origin = {0, 0
 /// Drives a controller like the character motor: gravity, a downward push of at least the
 /// step offset while grounded, and that push undone when the ground is lost.
 struct Walker {
-    CapsuleMover cc;
+    ControllerHandle cc;
     float gravity = 20;
     float verticalSpeed = 0;
     bool grounded = false;
 
-    MoveFlags frame(const Vec3& horizontalVelocity, float dt = kPhysicsTimeStep) {
+    unsigned frame(const Vec3& horizontalVelocity, float dt = Time::kFixedDeltaTime) {
         verticalSpeed =
             grounded ? std::min(0.0f, verticalSpeed) - gravity * dt : verticalSpeed - gravity * dt;
         verticalSpeed = std::max(verticalSpeed, -20.0f);
         Vec3 offset(horizontalVelocity.x * dt, verticalSpeed * dt, horizontalVelocity.z * dt);
         float push = std::max(cc.desc().stepOffset, std::sqrt(offset.x * offset.x + offset.z * offset.z));
         if (grounded) offset.y -= push;
-        MoveFlags flags = cc.move(offset, dt);
-        bool nowGrounded = hasFlag(flags, MoveFlags::Below);
+        unsigned flags = cc.move(offset, dt);
+        bool nowGrounded = hasFlag(flags, CollidedBelow);
         if (grounded && !nowGrounded) cc.setPosition(cc.position() + Vec3(0, push, 0));
         float actual = cc.velocity().y;
         if (!(actual < verticalSpeed - 0.001f && actual < 0)) verticalSpeed = actual;

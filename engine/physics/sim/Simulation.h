@@ -1,9 +1,9 @@
 #pragma once
-// The physics world: colliders, rigid bodies and character controllers keyed by ids, stepped
+// The simulation: colliders, rigid bodies and character controllers keyed by ids, stepped
 // at the fixed physics tick, with an event queue and scene queries. Bullet stays inside.
 
-#include "engine/physics/CapsuleMover.h"
-#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/sim/ControllerHandle.h"
+#include "engine/physics/sim/Types.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,15 +15,15 @@ namespace wf {
 /// Owns every collider it creates. Not thread-safe: use it from the main thread only.
 /// Functions taking a ColliderId throw std::out_of_range for an id that was destroyed, except
 /// the is…/can… tests and destroyCollider, which accept any id.
-class PhysicsWorld {
+class Simulation {
 public:
-    PhysicsWorld();
-    ~PhysicsWorld();
-    PhysicsWorld(const PhysicsWorld&) = delete;
-    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+    Simulation();
+    ~Simulation();
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
 
     // --- Colliders -------------------------------------------------------------------------
-    /// Adds a static collider (see setRigidBody). Throws std::invalid_argument for a bad
+    /// Adds a static collider (see setBody). Throws std::invalid_argument for a bad
     /// description (layer outside 0…31, negative size, broken mesh), naming what is wrong.
     ColliderId createCollider(const ColliderDesc& desc, const Pose& pose = {}, std::uint64_t user = 0);
     /// Removes a collider, its body or its controller. Pairs it was in get their exit event.
@@ -35,7 +35,6 @@ public:
     bool isAlive(ColliderId id) const;
     /// Takes the collider out of the world (false) or puts it back (true); exits as for removal.
     void setEnabled(ColliderId id, bool enabled);
-    bool isEnabled(ColliderId id) const;
     /// Moves a collider to its owner's new placement. Teleports bodies; controllers take the position only.
     void setPose(ColliderId id, const Pose& pose);
     /// The owner's placement: after a step, where the simulation put a rigid body.
@@ -55,12 +54,12 @@ public:
     // --- Rigid bodies ----------------------------------------------------------------------
     /// Gives the collider a rigid body, or updates the one it has (velocities are kept).
     /// Throws std::invalid_argument for mass <= 0 and for a dynamic body on a mesh collider.
-    void setRigidBody(ColliderId id, const RigidBodyDesc& desc);
+    void setBody(ColliderId id, const BodyDesc& desc);
     /// Makes the collider static again.
-    void removeRigidBody(ColliderId id);
-    bool hasRigidBody(ColliderId id) const;
+    void removeBody(ColliderId id);
+    bool hasBody(ColliderId id) const;
     /// The body's description; nullopt when the collider has none.
-    std::optional<RigidBodyDesc> rigidBody(ColliderId id) const;
+    std::optional<BodyDesc> bodyDesc(ColliderId id) const;
     /// Linear velocity in m/s (zero for colliders without a body).
     Vec3 velocity(ColliderId id) const;
     /// Ignored by kinematic bodies, as all the velocity and force calls are.
@@ -77,16 +76,16 @@ public:
     // --- Character controllers -------------------------------------------------------------
     /// Adds a controller standing at `position` (its capsule centre is position + desc.center).
     /// Throws std::invalid_argument for a bad description.
-    CapsuleMover createController(const CharacterControllerDesc& desc, const Vec3& position,
-                                  std::uint64_t user = 0);
+    ControllerHandle createController(const CharacterControllerDesc& desc, const Vec3& position,
+                                      std::uint64_t user = 0);
     /// The controller whose capsule `id` is; an invalid handle for other colliders.
-    CapsuleMover controller(ColliderId id);
+    ControllerHandle controller(ColliderId id);
 
     // --- Simulation and events -------------------------------------------------------------
-    /// Advances the simulation by dt seconds (normally kPhysicsTimeStep) and queues the step's
+    /// Advances the simulation by dt seconds (normally Time::kFixedDeltaTime) and queues the step's
     /// events: trigger entries, stays, exits, then collision entries and exits, each group
     /// ordered by the pair's ids.
-    void step(float dt = kPhysicsTimeStep);
+    void step(float dt = Time::kFixedDeltaTime);
     /// Takes the next event with at least one side that can receive it; false when none is
     /// left. Safe to call while handlers remove or switch off colliders.
     bool pollEvent(PhysicsEvent& event);
@@ -100,19 +99,19 @@ public:
     // --- Queries -----------------------------------------------------------------------------
     /// Nearest hit along a ray (direction need not be unit length). A ray that starts inside
     /// a collider does not hit it; mesh triangles are hit from the front only.
-    std::optional<RayHit> raycast(const Vec3& origin, const Vec3& direction,
-                                  float maxDistance = kInfiniteDistance,
-                                  std::uint32_t layerMask = kDefaultRaycastLayers,
-                                  QueryTriggers triggers = QueryTriggers::Collide) const;
+    std::optional<QueryHit> raycast(const Vec3& origin, const Vec3& direction,
+                                    float maxDistance = kInfiniteDistance,
+                                    std::uint32_t layerMask = kDefaultRaycastLayers,
+                                    QueryTriggers triggers = QueryTriggers::Collide) const;
     /// Every collider along the ray, nearest first, one hit per collider.
-    std::vector<RayHit> raycastAll(const Vec3& origin, const Vec3& direction,
-                                   float maxDistance = kInfiniteDistance,
-                                   std::uint32_t layerMask = kDefaultRaycastLayers,
-                                   QueryTriggers triggers = QueryTriggers::Collide) const;
+    std::vector<QueryHit> raycastAll(const Vec3& origin, const Vec3& direction,
+                                     float maxDistance = kInfiniteDistance,
+                                     std::uint32_t layerMask = kDefaultRaycastLayers,
+                                     QueryTriggers triggers = QueryTriggers::Collide) const;
     /// Nearest hit on the segment from `start` to `end`.
-    std::optional<RayHit> linecast(const Vec3& start, const Vec3& end,
-                                   std::uint32_t layerMask = kDefaultRaycastLayers,
-                                   QueryTriggers triggers = QueryTriggers::Collide) const;
+    std::optional<QueryHit> linecast(const Vec3& start, const Vec3& end,
+                                     std::uint32_t layerMask = kDefaultRaycastLayers,
+                                     QueryTriggers triggers = QueryTriggers::Collide) const;
     /// Every collider whose shape touches the sphere, ordered by id.
     std::vector<ColliderId> overlapSphere(const Vec3& center, float radius,
                                           std::uint32_t layerMask = kAllLayers,

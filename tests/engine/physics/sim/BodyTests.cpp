@@ -1,4 +1,4 @@
-#include "tests/engine/physics/PhysicsScene.h"
+#include "tests/engine/physics/sim/PhysicsScene.h"
 
 #include <gtest/gtest.h>
 
@@ -6,13 +6,13 @@ namespace wf::test {
 
 namespace {
 
-ColliderId body(PhysicsScene& s, ColliderDesc d, const Vec3& at, RigidBodyDesc b = {},
+ColliderId body(PhysicsScene& s, ColliderDesc d, const Vec3& at, BodyDesc b = {},
                 const Quat& rotation = kIdentity) {
     Pose p;
     p.position = at;
     p.rotation = rotation;
     ColliderId id = s.world.createCollider(d, p);
-    s.world.setRigidBody(id, b);
+    s.world.setBody(id, b);
     return id;
 }
 
@@ -27,15 +27,15 @@ struct ForceCase {
 TEST(RigidBody, ForceModes) {
     // Mass 2, vector 100 along x, no gravity.
     const ForceCase cases[] = {
-        {ForceMode::Force, 0, 100.0f / 2 * kPhysicsTimeStep},
-        {ForceMode::Acceleration, 0, 100.0f * kPhysicsTimeStep},
+        {ForceMode::Force, 0, 100.0f / 2 * Time::kFixedDeltaTime},
+        {ForceMode::Acceleration, 0, 100.0f * Time::kFixedDeltaTime},
         {ForceMode::Impulse, 100.0f / 2, 100.0f / 2},
         {ForceMode::VelocityChange, 100.0f, 100.0f},
     };
     for (const ForceCase& c : cases) {
         PhysicsScene s;
         ColliderId id =
-            body(s, ColliderDesc::box({1, 1, 1}), {0, 0, 0}, RigidBodyDesc{.mass = 2, .useGravity = false});
+            body(s, ColliderDesc::box({1, 1, 1}), {0, 0, 0}, BodyDesc{.mass = 2, .useGravity = false});
         s.world.addForce(id, {100, 0, 0}, c.mode);
         EXPECT_NEAR(s.world.velocity(id).x, c.atOnce, 1e-4f) << int(c.mode);
         s.world.step();
@@ -48,7 +48,7 @@ TEST(RigidBody, ForceModes) {
 TEST(RigidBody, GravityAndItsSwitch) {
     PhysicsScene s;
     ColliderId falls = body(s, ColliderDesc::sphere(0.5f), {0, 100, 0});
-    ColliderId floats = body(s, ColliderDesc::sphere(0.5f), {5, 100, 0}, RigidBodyDesc{.useGravity = false});
+    ColliderId floats = body(s, ColliderDesc::sphere(0.5f), {5, 100, 0}, BodyDesc{.useGravity = false});
     s.steps(50);
     EXPECT_NEAR(s.world.velocity(falls).y, -9.81f, 1e-3f);
     EXPECT_EQ(s.world.velocity(floats).y, 0.0f);
@@ -127,7 +127,7 @@ TEST(RigidBody, BouncinessAveragesBothMaterials) {
 TEST(RigidBody, FrozenRotationKeepsABoxUpright) {
     PhysicsScene s;
     s.ramp(30, -5, 20);
-    RigidBodyDesc frozen;
+    BodyDesc frozen;
     frozen.constraints = BodyConstraints::FreezeRotation;
     ColliderId free = body(s, ColliderDesc::box({1, 1, 1}), {-3, 6, 5});
     ColliderId upright = body(s, ColliderDesc::box({1, 1, 1}), {3, 6, 5}, frozen);
@@ -140,7 +140,7 @@ TEST(RigidBody, FrozenRotationKeepsABoxUpright) {
 
 TEST(RigidBody, FrozenPositionAxis) {
     PhysicsScene s;
-    RigidBodyDesc d;
+    BodyDesc d;
     d.constraints = BodyConstraints::FreezePositionY;
     ColliderId id = body(s, ColliderDesc::box({1, 1, 1}), {0, 3, 0}, d);
     s.world.addForce(id, {1, 1, 0}, ForceMode::VelocityChange);
@@ -166,10 +166,10 @@ TEST(RigidBody, KinematicBodyPushesDynamicOnes) {
     Pose pusher;
     pusher.position = {-2, 0.5f, 0};
     ColliderId ram = s.world.createCollider(ColliderDesc::box({1, 1, 1}), pusher);
-    s.world.setRigidBody(ram, RigidBodyDesc{.isKinematic = true});
+    s.world.setBody(ram, BodyDesc{.isKinematic = true});
     ColliderId crate = body(s, ColliderDesc::box({1, 1, 1}), {0, 0.5f, 0});
     for (int i = 0; i < 50; ++i) {
-        pusher.position.x += 2 * kPhysicsTimeStep;
+        pusher.position.x += 2 * Time::kFixedDeltaTime;
         s.world.setPose(ram, pusher);
         s.world.step();
     }
@@ -198,39 +198,39 @@ TEST(RigidBody, RemovingTheBodyLeavesTheColliderWhereItWas) {
     s.steps(40);
     float y = s.world.pose(id).position.y;
     ASSERT_LT(y, 7.0f);
-    s.world.removeRigidBody(id);
-    EXPECT_FALSE(s.world.hasRigidBody(id));
+    s.world.removeBody(id);
+    EXPECT_FALSE(s.world.hasBody(id));
     s.steps(20);
     EXPECT_EQ(s.world.pose(id).position.y, y);
 }
 
 TEST(RigidBody, MassAndDescriptionChecks) {
     PhysicsScene s;
-    ColliderId id = body(s, ColliderDesc::box({1, 1, 1}), {0, 0, 0}, RigidBodyDesc{.useGravity = false});
-    s.world.setRigidBody(id, RigidBodyDesc{.mass = 4, .useGravity = false});
+    ColliderId id = body(s, ColliderDesc::box({1, 1, 1}), {0, 0, 0}, BodyDesc{.useGravity = false});
+    s.world.setBody(id, BodyDesc{.mass = 4, .useGravity = false});
     s.world.addForce(id, {100, 0, 0});
     s.world.step();
-    EXPECT_NEAR(s.world.velocity(id).x, 100.0f / 4 * kPhysicsTimeStep, 1e-4f);
-    EXPECT_EQ(s.world.rigidBody(id)->mass, 4.0f);
+    EXPECT_NEAR(s.world.velocity(id).x, 100.0f / 4 * Time::kFixedDeltaTime, 1e-4f);
+    EXPECT_EQ(s.world.bodyDesc(id)->mass, 4.0f);
     // A push given before the mass changes in the same frame still acts, with the new mass.
     s.world.addForce(id, {100, 0, 0});
-    s.world.setRigidBody(id, RigidBodyDesc{.mass = 10, .useGravity = false});
+    s.world.setBody(id, BodyDesc{.mass = 10, .useGravity = false});
     s.world.step();
-    EXPECT_NEAR(s.world.velocity(id).x, 100.0f / 4 * kPhysicsTimeStep + 100.0f / 10 * kPhysicsTimeStep,
-                1e-4f);
+    EXPECT_NEAR(s.world.velocity(id).x,
+                100.0f / 4 * Time::kFixedDeltaTime + 100.0f / 10 * Time::kFixedDeltaTime, 1e-4f);
     // A new shape rebuilds the body; its velocity and the push survive that too.
     Vec3 before = s.world.velocity(id);
     s.world.addForce(id, {0, 50, 0});
     s.world.setDesc(id, ColliderDesc::sphere(0.5f));
     s.world.step();
     EXPECT_NEAR(s.world.velocity(id).x, before.x, 1e-4f);
-    EXPECT_NEAR(s.world.velocity(id).y, 50.0f / 10 * kPhysicsTimeStep, 1e-4f);
-    EXPECT_THROW(s.world.setRigidBody(id, RigidBodyDesc{.mass = 0}), std::invalid_argument);
+    EXPECT_NEAR(s.world.velocity(id).y, 50.0f / 10 * Time::kFixedDeltaTime, 1e-4f);
+    EXPECT_THROW(s.world.setBody(id, BodyDesc{.mass = 0}), std::invalid_argument);
 
     MeshData grid = gridMesh(2, 2);
     ColliderId mesh = s.world.createCollider(ColliderDesc::triangleMesh(grid));
-    EXPECT_THROW(s.world.setRigidBody(mesh, {}), std::invalid_argument);
-    EXPECT_NO_THROW(s.world.setRigidBody(mesh, RigidBodyDesc{.isKinematic = true}));
+    EXPECT_THROW(s.world.setBody(mesh, {}), std::invalid_argument);
+    EXPECT_NO_THROW(s.world.setBody(mesh, BodyDesc{.isKinematic = true}));
 }
 
 }  // namespace wf::test

@@ -1,7 +1,7 @@
 #pragma once
 // The backend for headless runs and tests: nothing is rendered; the frame clock alone runs playback.
 
-#include "engine/audio/AudioBackend.h"
+#include "engine/audio/mixer/AudioBackend.h"
 
 namespace wf {
 

@@ -1,8 +1,10 @@
 #pragma once
-// Plain data of the physics layer: ids, descriptions, hits and events. Units are metres,
-// seconds and kilograms; angles are degrees, as everywhere in the engine.
+// Plain data of the physics simulation: ids, descriptions, hits and events. Units are metres,
+// seconds and kilograms; angles are degrees, as everywhere in the engine. A step is
+// Time::kFixedDeltaTime long.
 
 #include "engine/core/Math.h"
+#include "engine/core/Time.h"
 
 #include <array>
 #include <compare>
@@ -13,8 +15,6 @@ namespace wf {
 
 struct MeshData;
 
-/// Length of one physics tick in seconds.
-inline constexpr float kPhysicsTimeStep = 0.02f;
 /// Layer that queries skip unless their mask names it.
 inline constexpr int kIgnoreRaycastLayer = 2;
 inline constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -117,7 +117,7 @@ constexpr bool hasAll(BodyConstraints set, BodyConstraints flags) {
 }
 
 /// A rigid body makes its collider move under forces, or, when kinematic, by its pose alone.
-struct RigidBodyDesc {
+struct BodyDesc {
     float mass = 1.0f;         ///< kg, > 0
     bool isKinematic = false;  ///< moved only by pose changes; pushes dynamic bodies
     bool useGravity = true;
@@ -134,16 +134,11 @@ enum class ForceMode : std::uint8_t {
     Acceleration,    ///< m/s², acts during the next step: Δv = a × dt
 };
 
-/// Sides of a character controller's capsule that touched something during a move.
-enum class MoveFlags : std::uint8_t { None = 0, Sides = 1, Above = 2, Below = 4 };
-constexpr MoveFlags operator|(MoveFlags a, MoveFlags b) {
-    return MoveFlags(std::uint8_t(a) | std::uint8_t(b));
-}
-constexpr MoveFlags& operator|=(MoveFlags& a, MoveFlags b) {
-    return a = a | b;
-}
-constexpr bool hasFlag(MoveFlags set, MoveFlags flag) {
-    return (std::uint8_t(set) & std::uint8_t(flag)) != 0;
+/// Sides of a character controller's capsule touched by a move, combinable with |.
+enum CollisionFlags : unsigned { CollidedNone = 0, CollidedSides = 1, CollidedAbove = 2, CollidedBelow = 4 };
+/// The CollisionFlags bits `set` include `flag`.
+constexpr bool hasFlag(unsigned set, CollisionFlags flag) {
+    return (set & flag) != 0;
 }
 
 /// A character controller: an upright capsule moved by displacements with collide-and-slide.
@@ -172,7 +167,7 @@ struct ControllerHit {
 /// Whether a query reports trigger volumes.
 enum class QueryTriggers : std::uint8_t { Collide, Ignore };
 
-struct RayHit {
+struct QueryHit {
     Vec3 point{0, 0, 0};
     Vec3 normal{0, 0, 0};  ///< facing the ray's origin
     float distance = 0.0f;
@@ -217,7 +212,7 @@ struct PhysicsEvent {
     Vec3 relativeVelocity{0, 0, 0};  ///< collisions: velocity of a minus velocity of b before the step
     std::uint8_t contactCount = 0;   ///< collision entry: contacts used in `contacts`
     std::array<PairContact, 4> contacts{};
-    std::uint32_t epochA = 0, epochB = 0;  ///< switch-off counts when queued; see PhysicsWorld::canReceive
+    std::uint32_t epochA = 0, epochB = 0;  ///< switch-off counts when queued; see Simulation::canReceive
 };
 
 }  // namespace wf

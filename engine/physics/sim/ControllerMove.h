@@ -5,15 +5,15 @@
 // the step lift is redone without it when it would have climbed more than a step or onto
 // ground too steep to stand on.
 
-#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/sim/SimulationImpl.h"
 
 #include <array>
 
 namespace wf {
 
-class ControllerMover {
+class ControllerMove {
 public:
-    ControllerMover(PhysicsWorld::Impl& world, ColliderRecord& record);
+    ControllerMove(Simulation::Impl& world, ColliderRecord& record);
 
     /// Moves the controller and stores its new place, flags and velocity; fills `hits` with
     /// the contacts of the move and returns how many there are.
@@ -33,7 +33,7 @@ private:
     };
     struct Attempt {
         btVector3 centre{0, 0, 0};
-        MoveFlags flags = MoveFlags::None;
+        unsigned flags = CollidedNone;
         int hitCount = 0;
         float travelled = 0;
         float allowedStep = 0;  ///< ledge height this attempt may climb: the lift it got
@@ -52,7 +52,7 @@ private:
     btVector3 classify(const Sweep& s, bool& onFace) const;
     void place(const btVector3& centre);
 
-    PhysicsWorld::Impl& world_;
+    Simulation::Impl& world_;
     ColliderRecord& record_;
     ControllerState& state_;
     const btCapsuleShape* capsule_;

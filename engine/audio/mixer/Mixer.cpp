@@ -1,6 +1,6 @@
-#include "engine/audio/Mixer.h"
+#include "engine/audio/mixer/Mixer.h"
 
-#include "engine/audio/SoundSource.h"
+#include "engine/audio/mixer/SoundSource.h"
 
 #include <algorithm>
 #include <cmath>

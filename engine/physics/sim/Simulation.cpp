@@ -1,7 +1,7 @@
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/sim/Simulation.h"
 
 #include "engine/core/MeshData.h"
-#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/sim/SimulationImpl.h"
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
@@ -102,7 +102,7 @@ void validate(const CharacterControllerDesc& d) {
     if (!finite(d.center)) throw std::invalid_argument("character controller: centre is not finite");
 }
 
-void validate(const RigidBodyDesc& d) {
+void validate(const BodyDesc& d) {
     if (!(d.mass > 0) || !std::isfinite(d.mass))
         throw std::invalid_argument("rigid body: mass must be positive");
     if (!(d.drag >= 0) || !(d.angularDrag >= 0))
@@ -111,8 +111,8 @@ void validate(const RigidBodyDesc& d) {
 
 /// Bullet damps by (1 − d)^dt; this gives the same loss per fixed step as v × (1 − drag × dt).
 float dampingFromDrag(float drag) {
-    float perStep = std::clamp(1.0f - drag * kPhysicsTimeStep, 0.0f, 1.0f);
-    return std::clamp(1.0f - std::pow(perStep, 1.0f / kPhysicsTimeStep), 0.0f, 1.0f);
+    float perStep = std::clamp(1.0f - drag * Time::kFixedDeltaTime, 0.0f, 1.0f);
+    return std::clamp(1.0f - std::pow(perStep, 1.0f / Time::kFixedDeltaTime), 0.0f, 1.0f);
 }
 
 float maxAbs(float a, float b) {
@@ -135,7 +135,7 @@ std::unique_ptr<MeshCollision> buildMesh(const MeshData& m) {
 }
 
 /// Settings a body can change without being rebuilt.
-void applyBodySettings(btRigidBody& body, const RigidBodyDesc& b, const btVector3& worldGravity) {
+void applyBodySettings(btRigidBody& body, const BodyDesc& b, const btVector3& worldGravity) {
     if (b.useGravity) {
         body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         if (!body.isStaticOrKinematicObject()) body.setGravity(worldGravity);
@@ -161,8 +161,8 @@ btCollisionObjectWrapper wrap(const btCollisionObject* o) {
 
 // --- Bullet adapters ---------------------------------------------------------------------------
 
-bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
-                                                             btBroadphaseProxy* p1) const {
+bool Simulation::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                           btBroadphaseProxy* p1) const {
     const ColliderRecord* a = recordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
     const ColliderRecord* b = recordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
     if (!a || !b) {
@@ -175,13 +175,13 @@ bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* 
     return a->kind == BodyKind::Dynamic || b->kind == BodyKind::Dynamic;
 }
 
-PhysicsWorld::Impl::Dispatcher::Dispatcher(btCollisionConfiguration* config, Impl* owner)
+Simulation::Impl::Dispatcher::Dispatcher(btCollisionConfiguration* config, Impl* owner)
     : btCollisionDispatcher(config), impl(owner) {
     setNearCallback(&Dispatcher::nearCallback);
 }
 
-void PhysicsWorld::Impl::Dispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
-                                                  const btDispatcherInfo& info) {
+void Simulation::Impl::Dispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                                const btDispatcherInfo& info) {
     auto& self = static_cast<Dispatcher&>(dispatcher);
     const ColliderRecord* a = recordOf(static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject));
     const ColliderRecord* b = recordOf(static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject));
@@ -195,14 +195,14 @@ void PhysicsWorld::Impl::Dispatcher::nearCallback(btBroadphasePair& pair, btColl
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
-void PhysicsWorld::Impl::DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+void Simulation::Impl::DynamicsWorld::solveConstraints(btContactSolverInfo& info) {
     static_cast<Dispatcher*>(getDispatcher())->impl->applyMaterials();
     btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
 // --- Impl: records -----------------------------------------------------------------------------
 
-PhysicsWorld::Impl::Impl(PhysicsWorld& o)
+Simulation::Impl::Impl(Simulation& o)
     : owner(o), dispatcher(&config, this), world(&dispatcher, &broadphase, &solver, &config), tracker(*this) {
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
@@ -211,21 +211,21 @@ PhysicsWorld::Impl::Impl(PhysicsWorld& o)
     queryObject.setCollisionShape(&querySphere);
 }
 
-PhysicsWorld::Impl::~Impl() {
+Simulation::Impl::~Impl() {
     for (Slot& s : slots) {
         if (s.record && s.record->inWorld) detach(*s.record);
     }
     slots.clear();
 }
 
-ColliderRecord* PhysicsWorld::Impl::find(ColliderId id) const {
+ColliderRecord* Simulation::Impl::find(ColliderId id) const {
     if (id.isNull() || id.index >= slots.size()) return nullptr;
     const Slot& s = slots[id.index];
     if (s.generation != id.generation || !s.record) return nullptr;
     return s.record.get();
 }
 
-ColliderRecord& PhysicsWorld::Impl::get(ColliderId id) const {
+ColliderRecord& Simulation::Impl::get(ColliderId id) const {
     ColliderRecord* r = find(id);
     if (!r)
         throw std::out_of_range("physics: collider " + idText(id) +
@@ -233,16 +233,16 @@ ColliderRecord& PhysicsWorld::Impl::get(ColliderId id) const {
     return *r;
 }
 
-std::uint32_t PhysicsWorld::Impl::epochOf(ColliderId id) const {
+std::uint32_t Simulation::Impl::epochOf(ColliderId id) const {
     return id.index < slots.size() ? slots[id.index].epoch : 0;
 }
 
-bool PhysicsWorld::Impl::isLive(ColliderId id) const {
+bool Simulation::Impl::isLive(ColliderId id) const {
     const ColliderRecord* r = find(id);
     return r && r->enabled && !(r->controller && r->controller->destroyPending);
 }
 
-ColliderRecord& PhysicsWorld::Impl::allocate(std::uint64_t user) {
+ColliderRecord& Simulation::Impl::allocate(std::uint64_t user) {
     std::uint32_t index;
     if (!freeSlots.empty()) {
         index = freeSlots.back();
@@ -258,7 +258,7 @@ ColliderRecord& PhysicsWorld::Impl::allocate(std::uint64_t user) {
     return *s.record;
 }
 
-void PhysicsWorld::Impl::release(ColliderRecord& r) {
+void Simulation::Impl::release(ColliderRecord& r) {
     std::uint32_t index = r.id.index;
     Slot& s = slots[index];
     s.generation = s.generation == 0xFFFFFFFFu ? 1 : s.generation + 1;
@@ -266,7 +266,7 @@ void PhysicsWorld::Impl::release(ColliderRecord& r) {
     freeSlots.push_back(index);
 }
 
-void PhysicsWorld::Impl::buildShape(ColliderRecord& r) {
+void Simulation::Impl::buildShape(ColliderRecord& r) {
     const ColliderDesc& d = r.desc;
     const Vec3 s = r.pose.scale;
     const Vec3 as = glm::abs(s);
@@ -321,7 +321,7 @@ void PhysicsWorld::Impl::buildShape(ColliderRecord& r) {
     r.offset = toBt(d.center * s);
 }
 
-btTransform PhysicsWorld::Impl::shapeTransform(const ColliderRecord& r) const {
+btTransform Simulation::Impl::shapeTransform(const ColliderRecord& r) const {
     if (r.controller)
         return btTransform(btQuaternion::getIdentity(), toBt(r.controller->position) + r.offset);
     btQuaternion q = toBt(glm::normalize(r.pose.rotation));
@@ -330,11 +330,11 @@ btTransform PhysicsWorld::Impl::shapeTransform(const ColliderRecord& r) const {
     return t;
 }
 
-void PhysicsWorld::Impl::buildObject(ColliderRecord& r) {
+void Simulation::Impl::buildObject(ColliderRecord& r) {
     btTransform placement = shapeTransform(r);
     std::unique_ptr<btCollisionObject> object;
     if (r.body && !r.controller) {
-        const RigidBodyDesc& b = *r.body;
+        const BodyDesc& b = *r.body;
         float mass = b.isKinematic ? 0.0f : b.mass;
         btVector3 inertia(0, 0, 0);
         if (mass > 0) r.shape->calculateLocalInertia(mass, inertia);
@@ -380,7 +380,7 @@ void PhysicsWorld::Impl::buildObject(ColliderRecord& r) {
     r.object = std::move(object);
 }
 
-void PhysicsWorld::Impl::attach(ColliderRecord& r) {
+void Simulation::Impl::attach(ColliderRecord& r) {
     if (r.inWorld || !r.enabled) return;
     int group = int(1u << r.desc.layer);
     if (btRigidBody* body = r.rigid()) {
@@ -395,7 +395,7 @@ void PhysicsWorld::Impl::attach(ColliderRecord& r) {
     if (r.kind == BodyKind::Dynamic) refreshMovers();
 }
 
-void PhysicsWorld::Impl::detach(ColliderRecord& r) {
+void Simulation::Impl::detach(ColliderRecord& r) {
     if (!r.inWorld) return;
     if (btRigidBody* body = r.rigid()) {
         world.removeRigidBody(body);
@@ -406,7 +406,7 @@ void PhysicsWorld::Impl::detach(ColliderRecord& r) {
     if (r.kind == BodyKind::Dynamic) refreshMovers();
 }
 
-void PhysicsWorld::Impl::extract(ColliderRecord& r) {
+void Simulation::Impl::extract(ColliderRecord& r) {
     if (!r.inWorld) return;
     wakeBodiesAround(r);
     ++slots[r.id.index].epoch;
@@ -414,7 +414,7 @@ void PhysicsWorld::Impl::extract(ColliderRecord& r) {
     detach(r);
 }
 
-void PhysicsWorld::Impl::rebuild(ColliderRecord& r) {
+void Simulation::Impl::rebuild(ColliderRecord& r) {
     btVector3 linear(0, 0, 0), angular(0, 0, 0), force(0, 0, 0);
     if (btRigidBody* body = r.rigid(); body && r.kind == BodyKind::Dynamic) {
         linear = body->getLinearVelocity();
@@ -450,7 +450,7 @@ struct WakeBodies : btBroadphaseAabbCallback {
 
 }  // namespace
 
-void PhysicsWorld::Impl::wakeBodiesAround(const ColliderRecord& r) {
+void Simulation::Impl::wakeBodiesAround(const ColliderRecord& r) {
     if (!r.inWorld || r.isTrigger() || !r.object) return;
     btVector3 lo, hi;
     r.shape->getAabb(r.object->getWorldTransform(), lo, hi);
@@ -458,7 +458,7 @@ void PhysicsWorld::Impl::wakeBodiesAround(const ColliderRecord& r) {
     broadphase.aabbTest(lo, hi, wake);
 }
 
-void PhysicsWorld::Impl::placeObject(ColliderRecord& r) {
+void Simulation::Impl::placeObject(ColliderRecord& r) {
     if (r.kind != BodyKind::Dynamic) wakeBodiesAround(r);  // what rested on it where it was
     btTransform t = shapeTransform(r);
     r.object->setWorldTransform(t);
@@ -474,7 +474,7 @@ void PhysicsWorld::Impl::placeObject(ColliderRecord& r) {
     touch(r);
 }
 
-void PhysicsWorld::Impl::refreshMovers() {
+void Simulation::Impl::refreshMovers() {
     movers.clear();
     for (Slot& s : slots) {
         if (s.record && s.record->inWorld && s.record->kind == BodyKind::Dynamic)
@@ -482,8 +482,8 @@ void PhysicsWorld::Impl::refreshMovers() {
     }
 }
 
-ColliderId PhysicsWorld::Impl::createRecord(const ColliderDesc& desc, const Pose& pose, std::uint64_t user,
-                                            const CharacterControllerDesc* controller) {
+ColliderId Simulation::Impl::createRecord(const ColliderDesc& desc, const Pose& pose, std::uint64_t user,
+                                          const CharacterControllerDesc* controller) {
     ColliderRecord& r = allocate(user);
     r.desc = desc;
     r.desc.mesh = nullptr;
@@ -511,7 +511,7 @@ ColliderId PhysicsWorld::Impl::createRecord(const ColliderDesc& desc, const Pose
     return r.id;
 }
 
-Vec3 PhysicsWorld::Impl::velocityOf(const ColliderRecord& r, bool beforeStep) const {
+Vec3 Simulation::Impl::velocityOf(const ColliderRecord& r, bool beforeStep) const {
     switch (r.kind) {
         case BodyKind::Dynamic:
             return toVec(beforeStep ? r.preStepVelocity : r.rigid()->getLinearVelocity());
@@ -525,8 +525,8 @@ Vec3 PhysicsWorld::Impl::velocityOf(const ColliderRecord& r, bool beforeStep) co
     return Vec3(0);
 }
 
-btVector3 PhysicsWorld::Impl::surfaceNormal(const ColliderRecord& r, const btVector3& contactNormal,
-                                            int triangle, bool& onFace) const {
+btVector3 Simulation::Impl::surfaceNormal(const ColliderRecord& r, const btVector3& contactNormal,
+                                          int triangle, bool& onFace) const {
     onFace = true;
     const btMatrix3x3& basis = r.object->getWorldTransform().getBasis();
     btVector3 face = contactNormal;
@@ -554,8 +554,7 @@ btVector3 PhysicsWorld::Impl::surfaceNormal(const ColliderRecord& r, const btVec
     return face;
 }
 
-btVector3 PhysicsWorld::Impl::ledgeNormal(const ColliderRecord& r, const btVector3& point,
-                                          int triangle) const {
+btVector3 Simulation::Impl::ledgeNormal(const ColliderRecord& r, const btVector3& point, int triangle) const {
     const btTransform& t = r.object->getWorldTransform();
     btVector3 best(0, 1, 0);
     float bestY = -2;
@@ -593,8 +592,7 @@ namespace {
 /// Calls f(manifold, predictive) for every contact manifold of the step. Predictive ones,
 /// which Bullet makes ahead of fast bodies, are in the dispatcher's list too.
 template <class F>
-void forEachManifold(btCollisionDispatcher& dispatcher, const PhysicsWorld::Impl::DynamicsWorld& world,
-                     F&& f) {
+void forEachManifold(btCollisionDispatcher& dispatcher, const Simulation::Impl::DynamicsWorld& world, F&& f) {
     const auto& predictive = world.predictiveManifolds();
     int count = dispatcher.getNumManifolds();
     for (int i = 0; i < count; ++i) {
@@ -606,7 +604,7 @@ void forEachManifold(btCollisionDispatcher& dispatcher, const PhysicsWorld::Impl
 
 }  // namespace
 
-void PhysicsWorld::Impl::applyMaterials() {
+void Simulation::Impl::applyMaterials() {
     forEachManifold(dispatcher, world, [&](btPersistentManifold& m, bool) {
         const ColliderRecord* a = recordOf(m.getBody0());
         const ColliderRecord* b = recordOf(m.getBody1());
@@ -634,7 +632,7 @@ void PhysicsWorld::Impl::applyMaterials() {
     });
 }
 
-void PhysicsWorld::Impl::collectCollisions() {
+void Simulation::Impl::collectCollisions() {
     PairContact points[4];
     forEachManifold(dispatcher, world, [&](btPersistentManifold& m, bool predictive) {
         const ColliderRecord* a = recordOf(m.getBody0());
@@ -661,7 +659,7 @@ void PhysicsWorld::Impl::collectCollisions() {
     });
 }
 
-void PhysicsWorld::Impl::nearTriggerPair(btBroadphasePair& pair, const btDispatcherInfo& info) {
+void Simulation::Impl::nearTriggerPair(btBroadphasePair& pair, const btDispatcherInfo& info) {
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     btCollisionObjectWrapper w0 = wrap(o0);
@@ -691,7 +689,7 @@ void PhysicsWorld::Impl::nearTriggerPair(btBroadphasePair& pair, const btDispatc
     tracker.addTriggerOverlap(a->id, a->user, b->id, b->user);
 }
 
-void PhysicsWorld::Impl::collectTriggers() {
+void Simulation::Impl::collectTriggers() {
     world.updateAabbs();
     broadphase.calculateOverlappingPairs(&dispatcher);
     dispatcher.triggerPass = true;
@@ -702,7 +700,7 @@ void PhysicsWorld::Impl::collectTriggers() {
 
 // --- Impl: queries -----------------------------------------------------------------------------
 
-bool PhysicsWorld::Impl::clipRay(const btVector3& from, const btVector3& dir, float& t0, float& t1) const {
+bool Simulation::Impl::clipRay(const btVector3& from, const btVector3& dir, float& t0, float& t1) const {
     bool any = false;
     btVector3 lo, hi;
     for (const btDbvt& set : broadphase.m_sets) {
@@ -735,10 +733,10 @@ bool PhysicsWorld::Impl::clipRay(const btVector3& from, const btVector3& dir, fl
     return true;
 }
 
-RayHit PhysicsWorld::Impl::makeHit(const btCollisionObject* object, const btVector3& point,
+QueryHit Simulation::Impl::makeHit(const btCollisionObject* object, const btVector3& point,
                                    const btVector3& normal, float distance) const {
     const ColliderRecord* r = recordOf(object);
-    RayHit hit;
+    QueryHit hit;
     hit.point = toVec(point);
     hit.normal = toVec(normal.length2() > 0 ? normal.normalized() : normal);
     hit.distance = distance;
@@ -852,7 +850,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
 
 // --- Impl: controllers -------------------------------------------------------------------------
 
-void PhysicsWorld::Impl::setControllerPosition(ColliderRecord& r, const Vec3& position) {
+void Simulation::Impl::setControllerPosition(ColliderRecord& r, const Vec3& position) {
     if (!finite(position)) throw std::invalid_argument("character controller: position is not finite");
     r.controller->position = position;
     r.object->setWorldTransform(shapeTransform(r));
@@ -861,7 +859,7 @@ void PhysicsWorld::Impl::setControllerPosition(ColliderRecord& r, const Vec3& po
     r.controller->recoverFromAll = true;
 }
 
-void PhysicsWorld::Impl::setControllerDesc(ColliderRecord& r, const CharacterControllerDesc& desc) {
+void Simulation::Impl::setControllerDesc(ColliderRecord& r, const CharacterControllerDesc& desc) {
     validate(desc);
     r.controller->desc = desc;
     r.desc.layer = desc.layer;
@@ -871,17 +869,17 @@ void PhysicsWorld::Impl::setControllerDesc(ColliderRecord& r, const CharacterCon
     rebuild(r);
 }
 
-// --- PhysicsWorld ------------------------------------------------------------------------------
+// --- Simulation ------------------------------------------------------------------------------
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>(*this)) {}
-PhysicsWorld::~PhysicsWorld() = default;
+Simulation::Simulation() : impl_(std::make_unique<Impl>(*this)) {}
+Simulation::~Simulation() = default;
 
-ColliderId PhysicsWorld::createCollider(const ColliderDesc& desc, const Pose& pose, std::uint64_t user) {
+ColliderId Simulation::createCollider(const ColliderDesc& desc, const Pose& pose, std::uint64_t user) {
     validate(desc, true);
     return impl_->createRecord(desc, pose, user, nullptr);
 }
 
-void PhysicsWorld::destroyCollider(ColliderId id) {
+void Simulation::destroyCollider(ColliderId id) {
     ColliderRecord* r = impl_->find(id);
     if (!r) return;
     impl_->extract(*r);
@@ -893,16 +891,16 @@ void PhysicsWorld::destroyCollider(ColliderId id) {
     impl_->release(*r);
 }
 
-bool PhysicsWorld::isValid(ColliderId id) const {
+bool Simulation::isValid(ColliderId id) const {
     const ColliderRecord* r = impl_->find(id);
     return r && !(r->controller && r->controller->destroyPending);
 }
 
-bool PhysicsWorld::isAlive(ColliderId id) const {
+bool Simulation::isAlive(ColliderId id) const {
     return impl_->isLive(id);
 }
 
-void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
+void Simulation::setEnabled(ColliderId id, bool enabled) {
     ColliderRecord& r = impl_->get(id);
     if (r.enabled == enabled) return;
     if (!enabled) {
@@ -916,11 +914,7 @@ void PhysicsWorld::setEnabled(ColliderId id, bool enabled) {
     impl_->attach(r);
 }
 
-bool PhysicsWorld::isEnabled(ColliderId id) const {
-    return impl_->get(id).enabled;
-}
-
-void PhysicsWorld::setPose(ColliderId id, const Pose& pose) {
+void Simulation::setPose(ColliderId id, const Pose& pose) {
     ColliderRecord& r = impl_->get(id);
     if (!finite(pose.position) || !finite(pose.scale)) {
         throw std::invalid_argument("physics: pose of collider " + idText(id) + " is not finite");
@@ -938,7 +932,7 @@ void PhysicsWorld::setPose(ColliderId id, const Pose& pose) {
     }
 }
 
-Pose PhysicsWorld::pose(ColliderId id) const {
+Pose Simulation::pose(ColliderId id) const {
     const ColliderRecord& r = impl_->get(id);
     if (r.controller) return Pose{r.controller->position, kIdentity, Vec3(1)};
     if (r.kind != BodyKind::Dynamic) return r.pose;
@@ -949,11 +943,12 @@ Pose PhysicsWorld::pose(ColliderId id) const {
     return p;
 }
 
-void PhysicsWorld::setDesc(ColliderId id, const ColliderDesc& desc) {
+void Simulation::setDesc(ColliderId id, const ColliderDesc& desc) {
     ColliderRecord& r = impl_->get(id);
     if (r.controller) {
-        throw std::invalid_argument("physics: collider " + idText(id) +
-                                    " is a character controller; change it through CapsuleMover::setDesc");
+        throw std::invalid_argument(
+            "physics: collider " + idText(id) +
+            " is a character controller; change it through ControllerHandle::setDesc");
     }
     bool keepMesh = desc.shape == ColliderShape::Mesh && !desc.mesh && r.mesh;
     validate(desc, !keepMesh);
@@ -972,28 +967,28 @@ void PhysicsWorld::setDesc(ColliderId id, const ColliderDesc& desc) {
     impl_->rebuild(r);
 }
 
-ColliderShape PhysicsWorld::shape(ColliderId id) const {
+ColliderShape Simulation::shape(ColliderId id) const {
     return impl_->get(id).desc.shape;
 }
-bool PhysicsWorld::isTrigger(ColliderId id) const {
+bool Simulation::isTrigger(ColliderId id) const {
     return impl_->get(id).desc.isTrigger;
 }
-int PhysicsWorld::layer(ColliderId id) const {
+int Simulation::layer(ColliderId id) const {
     return impl_->get(id).desc.layer;
 }
-PhysicMaterial PhysicsWorld::material(ColliderId id) const {
+PhysicMaterial Simulation::material(ColliderId id) const {
     return impl_->get(id).desc.material;
 }
-void PhysicsWorld::setMaterial(ColliderId id, const PhysicMaterial& material) {
+void Simulation::setMaterial(ColliderId id, const PhysicMaterial& material) {
     ColliderRecord& r = impl_->get(id);
     r.desc.material = material;
     if (r.controller) r.controller->desc.material = material;
 }
-std::uint64_t PhysicsWorld::userData(ColliderId id) const {
+std::uint64_t Simulation::userData(ColliderId id) const {
     return impl_->get(id).user;
 }
 
-void PhysicsWorld::bounds(ColliderId id, Vec3& min, Vec3& max) const {
+void Simulation::bounds(ColliderId id, Vec3& min, Vec3& max) const {
     const ColliderRecord& r = impl_->get(id);
     btVector3 lo, hi;
     r.shape->getAabb(r.object->getWorldTransform(), lo, hi);
@@ -1001,7 +996,7 @@ void PhysicsWorld::bounds(ColliderId id, Vec3& min, Vec3& max) const {
     max = toVec(hi);
 }
 
-void PhysicsWorld::setRigidBody(ColliderId id, const RigidBodyDesc& desc) {
+void Simulation::setBody(ColliderId id, const BodyDesc& desc) {
     ColliderRecord& r = impl_->get(id);
     validate(desc);
     if (r.controller) throw std::invalid_argument("physics: a character controller cannot have a rigid body");
@@ -1029,7 +1024,7 @@ void PhysicsWorld::setRigidBody(ColliderId id, const RigidBodyDesc& desc) {
     impl_->rebuild(r);
 }
 
-void PhysicsWorld::removeRigidBody(ColliderId id) {
+void Simulation::removeBody(ColliderId id) {
     ColliderRecord& r = impl_->get(id);
     if (!r.body) return;
     // The collider stays where the simulation left it.
@@ -1039,38 +1034,38 @@ void PhysicsWorld::removeRigidBody(ColliderId id) {
     impl_->rebuild(r);
 }
 
-bool PhysicsWorld::hasRigidBody(ColliderId id) const {
+bool Simulation::hasBody(ColliderId id) const {
     return impl_->get(id).body.has_value();
 }
-std::optional<RigidBodyDesc> PhysicsWorld::rigidBody(ColliderId id) const {
+std::optional<BodyDesc> Simulation::bodyDesc(ColliderId id) const {
     return impl_->get(id).body;
 }
 
-Vec3 PhysicsWorld::velocity(ColliderId id) const {
+Vec3 Simulation::velocity(ColliderId id) const {
     return impl_->velocityOf(impl_->get(id), false);
 }
 
-void PhysicsWorld::setVelocity(ColliderId id, const Vec3& v) {
+void Simulation::setVelocity(ColliderId id, const Vec3& v) {
     ColliderRecord& r = impl_->get(id);
     if (r.kind != BodyKind::Dynamic) return;
     r.rigid()->setLinearVelocity(toBt(v) * r.rigid()->getLinearFactor());
     r.rigid()->activate(true);
 }
 
-Vec3 PhysicsWorld::angularVelocity(ColliderId id) const {
+Vec3 Simulation::angularVelocity(ColliderId id) const {
     const ColliderRecord& r = impl_->get(id);
     if (!r.rigid()) return Vec3(0);
     return toVec(r.rigid()->getAngularVelocity()) * kDegreesPerRadian;
 }
 
-void PhysicsWorld::setAngularVelocity(ColliderId id, const Vec3& degreesPerSecond) {
+void Simulation::setAngularVelocity(ColliderId id, const Vec3& degreesPerSecond) {
     ColliderRecord& r = impl_->get(id);
     if (r.kind != BodyKind::Dynamic) return;
     r.rigid()->setAngularVelocity(toBt(degreesPerSecond / kDegreesPerRadian) * r.rigid()->getAngularFactor());
     r.rigid()->activate(true);
 }
 
-void PhysicsWorld::addForce(ColliderId id, const Vec3& force, ForceMode mode) {
+void Simulation::addForce(ColliderId id, const Vec3& force, ForceMode mode) {
     ColliderRecord& r = impl_->get(id);
     if (r.kind != BodyKind::Dynamic) return;
     btRigidBody* body = r.rigid();
@@ -1092,28 +1087,28 @@ void PhysicsWorld::addForce(ColliderId id, const Vec3& force, ForceMode mode) {
     body->activate(true);
 }
 
-void PhysicsWorld::setGravity(const Vec3& g) {
+void Simulation::setGravity(const Vec3& g) {
     impl_->world.setGravity(toBt(g));
 }
-Vec3 PhysicsWorld::gravity() const {
+Vec3 Simulation::gravity() const {
     return toVec(impl_->world.getGravity());
 }
 
-CapsuleMover PhysicsWorld::createController(const CharacterControllerDesc& desc, const Vec3& position,
-                                            std::uint64_t user) {
+ControllerHandle Simulation::createController(const CharacterControllerDesc& desc, const Vec3& position,
+                                              std::uint64_t user) {
     validate(desc);
     if (!finite(position)) throw std::invalid_argument("character controller: position is not finite");
     Pose pose;
     pose.position = position;
-    return CapsuleMover(this, impl_->createRecord(ColliderDesc{}, pose, user, &desc));
+    return ControllerHandle(this, impl_->createRecord(ColliderDesc{}, pose, user, &desc));
 }
 
-CapsuleMover PhysicsWorld::controller(ColliderId id) {
+ControllerHandle Simulation::controller(ColliderId id) {
     const ColliderRecord* r = impl_->find(id);
-    return r && r->controller ? CapsuleMover(this, id) : CapsuleMover();
+    return r && r->controller ? ControllerHandle(this, id) : ControllerHandle();
 }
 
-void PhysicsWorld::step(float dt) {
+void Simulation::step(float dt) {
     if (!(dt > 0) || !std::isfinite(dt)) throw std::invalid_argument("physics: step time must be positive");
     Impl& m = *impl_;
     for (ColliderRecord* r : m.movers) r->preStepVelocity = r->rigid()->getLinearVelocity();
@@ -1127,17 +1122,17 @@ void PhysicsWorld::step(float dt) {
     m.tracker.endStep();
 }
 
-bool PhysicsWorld::pollEvent(PhysicsEvent& event) {
+bool Simulation::pollEvent(PhysicsEvent& event) {
     return impl_->tracker.poll(event);
 }
-bool PhysicsWorld::canReceive(const PhysicsEvent& event, int side) const {
+bool Simulation::canReceive(const PhysicsEvent& event, int side) const {
     return impl_->tracker.canReceive(event, side);
 }
-std::size_t PhysicsWorld::pendingEvents() const {
+std::size_t Simulation::pendingEvents() const {
     return impl_->tracker.pending();
 }
 
-std::optional<RayHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
+std::optional<QueryHit> Simulation::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                             std::uint32_t layerMask, QueryTriggers triggers) const {
     float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance >= 0) || !finite(origin)) return std::nullopt;
@@ -1151,9 +1146,9 @@ std::optional<RayHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& dire
     return impl_->makeHit(cb.m_collisionObject, from + dir * distance, cb.normal, distance);
 }
 
-std::vector<RayHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
+std::vector<QueryHit> Simulation::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                              std::uint32_t layerMask, QueryTriggers triggers) const {
-    std::vector<RayHit> hits;
+    std::vector<QueryHit> hits;
     float length = glm::length(direction);
     if (!(length > 1e-12f) || !(maxDistance >= 0) || !finite(origin)) return hits;
     btVector3 from = toBt(origin), dir = toBt(direction / length);
@@ -1165,27 +1160,27 @@ std::vector<RayHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& dir
         float distance = t0 + h.fraction * (t1 - t0);
         hits.push_back(impl_->makeHit(h.object, from + dir * distance, h.normal, distance));
     }
-    std::sort(hits.begin(), hits.end(), [](const RayHit& a, const RayHit& b) {
+    std::sort(hits.begin(), hits.end(), [](const QueryHit& a, const QueryHit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.collider < b.collider;
     });
     return hits;
 }
 
-std::optional<RayHit> PhysicsWorld::linecast(const Vec3& start, const Vec3& end, std::uint32_t layerMask,
+std::optional<QueryHit> Simulation::linecast(const Vec3& start, const Vec3& end, std::uint32_t layerMask,
                                              QueryTriggers triggers) const {
     Vec3 d = end - start;
     return raycast(start, d, glm::length(d), layerMask, triggers);
 }
 
-std::vector<ColliderId> PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
-                                                    QueryTriggers triggers) const {
+std::vector<ColliderId> Simulation::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
+                                                  QueryTriggers triggers) const {
     std::vector<ColliderId> found;
     overlapSphere(center, radius, found, layerMask, triggers);
     return found;
 }
 
-void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<ColliderId>& out,
-                                 std::uint32_t layerMask, QueryTriggers triggers) const {
+void Simulation::overlapSphere(const Vec3& center, float radius, std::vector<ColliderId>& out,
+                               std::uint32_t layerMask, QueryTriggers triggers) const {
     out.clear();
     if (!(radius >= 0) || !finite(center)) return;
     Impl& m = *impl_;
@@ -1197,7 +1192,7 @@ void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<C
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-Ray PhysicsWorld::screenPointToRay(const RayCamera& camera, const Vec2& screenPoint) {
+Ray Simulation::screenPointToRay(const RayCamera& camera, const Vec2& screenPoint) {
     float w = std::max(camera.screenSize.x, 1.0f), h = std::max(camera.screenSize.y, 1.0f);
     float tanHalf = std::tan(0.5f * camera.verticalFov / kDegreesPerRadian);
     float x = (2.0f * screenPoint.x / w - 1.0f) * tanHalf * (w / h);

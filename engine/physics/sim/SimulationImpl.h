@@ -1,11 +1,11 @@
 #pragma once
-// Internals of PhysicsWorld, shared by its source files and by benchmarks that compare with
+// Internals of Simulation, shared by its source files and by benchmarks that compare with
 // raw Bullet on the same world. Not part of the engine's public interface.
 
-#include "engine/physics/CapsuleMover.h"
-#include "engine/physics/ContactTracker.h"
-#include "engine/physics/PhysicsTypes.h"
-#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/sim/ContactTracker.h"
+#include "engine/physics/sim/ControllerHandle.h"
+#include "engine/physics/sim/Simulation.h"
+#include "engine/physics/sim/Types.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -29,9 +29,9 @@ struct MeshCollision {
 struct ControllerState {
     CharacterControllerDesc desc;
     Vec3 position{0, 0, 0};
-    MoveFlags flags = MoveFlags::None;
+    unsigned flags = CollidedNone;
     Vec3 velocity{0, 0, 0};
-    CapsuleMover::ContactHook hook;
+    ControllerHandle::ContactHook hook;
     std::unique_ptr<btCapsuleShape> sweepShape;  ///< the capsule grown by the skin
     std::uint64_t checkedStamp = 0;              ///< world stamp when overlaps were last resolved
     bool recoverFromAll = true;  ///< teleported or resized: test every neighbour, not just movers
@@ -53,7 +53,7 @@ struct ColliderRecord {
     btCollisionShape* shape = nullptr;
     btVector3 offset{0, 0, 0};  ///< shape centre relative to the owner, in owner axes, scaled
     std::unique_ptr<btCollisionObject> object;
-    std::optional<RigidBodyDesc> body;
+    std::optional<BodyDesc> body;
     btVector3 preStepVelocity{0, 0, 0};
     std::unique_ptr<ControllerState> controller;
 
@@ -79,7 +79,7 @@ inline ColliderRecord* recordOf(const btCollisionObject* object) {
     return object ? static_cast<ColliderRecord*>(object->getUserPointer()) : nullptr;
 }
 
-struct PhysicsWorld::Impl : ContactTracker::Colliders {
+struct Simulation::Impl : ContactTracker::Colliders {
     /// Decides which broadphase pairs exist: none between two things that never move, none
     /// between solids unless one is dynamic. Objects not made here fall back to Bullet's masks.
     struct PairFilter : btOverlapFilterCallback {
@@ -114,12 +114,12 @@ struct PhysicsWorld::Impl : ContactTracker::Colliders {
         std::unique_ptr<ColliderRecord> record;
     };
 
-    explicit Impl(PhysicsWorld& owner);
+    explicit Impl(Simulation& owner);
     ~Impl();
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
-    PhysicsWorld& owner;
+    Simulation& owner;
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher;
     btDbvtBroadphase broadphase;
@@ -173,8 +173,8 @@ struct PhysicsWorld::Impl : ContactTracker::Colliders {
                             const CharacterControllerDesc* controller);
     Vec3 velocityOf(const ColliderRecord& r, bool beforeStep) const;
 
-    // Character controllers (ControllerMover.cpp).
-    MoveFlags moveController(ColliderRecord& r, const Vec3& displacement, float deltaTime);
+    // Character controllers (ControllerMove.cpp).
+    unsigned moveController(ColliderRecord& r, const Vec3& displacement, float deltaTime);
     void setControllerPosition(ColliderRecord& r, const Vec3& position);
     void setControllerDesc(ColliderRecord& r, const CharacterControllerDesc& desc);
 
@@ -185,8 +185,8 @@ struct PhysicsWorld::Impl : ContactTracker::Colliders {
 
     /// Clips the ray [0, length] to the world's bounds; false when it misses them.
     bool clipRay(const btVector3& from, const btVector3& dir, float& t0, float& t1) const;
-    RayHit makeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal,
-                   float distance) const;
+    QueryHit makeHit(const btCollisionObject* object, const btVector3& point, const btVector3& normal,
+                     float distance) const;
 };
 
 }  // namespace wf
