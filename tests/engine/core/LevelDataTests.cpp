@@ -258,7 +258,7 @@ std::vector<BadCase> badCases() {
         {"lists nested past the limit",
          "{\"objects\": [{\"name\": \"A\", \"fields\": " + std::string(50000, '[') + std::string(50000, ']') +
              "}]}",
-         {"<test scene>: nested too deeply at line 1, column 233: more than 128 levels of lists and "
+         {"<test scene>: malformed JSON at line 1, column 233: nested too deeply: more than 128 levels of lists and "
           "objects"}},
         {"children nested past the limit",
          [] {
@@ -267,7 +267,7 @@ std::vector<BadCase> badCases() {
              for (int i = 0; i < 8000; ++i) s += "]}";
              return s + "]}";
          }(),
-         {"<test scene>: nested too deeply at line 1, column 1715: more than 128 levels of lists and "
+         {"<test scene>: malformed JSON at line 1, column 1715: nested too deeply: more than 128 levels of lists and "
           "objects"}},
         {"not a scene", R"({"things": []})", {"<test scene>: /: expected a scene {\"objects\": [...]}"}},
         {"unknown scene key",
