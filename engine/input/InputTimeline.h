@@ -138,11 +138,11 @@ public:
     /// Every event has been applied and every span has ended.
     bool finished() const;
     std::size_t eventCount() const { return events_.size(); }
-    /// The file's "mouseAsTouch", when it gives one.
-    std::optional<bool> mouseAsTouch() const { return mouseAsTouch_; }
     /// Receives the calls, messages, field sets and time scales as they come due; without one
     /// they are skipped.
     void setActionHandler(ActionHandler handler) { actions_ = std::move(handler); }
+    /// The file's "mouseAsTouch", when it gives one.
+    std::optional<bool> mouseAsTouch() const { return mouseAsTouch_; }
 
 private:
     enum class Type {
