@@ -210,6 +210,11 @@ void BM_SiegeFrame_RawBullet(benchmark::State& state) {
         auto b = std::make_unique<btRigidBody>(1, motions.back().get(), &sphere, inertia);
         b->setLinearVelocity(btVector3(v.x, v.y, v.z));
         b->setDamping(0, 0.05f);
+        // Fast shots must not pass through a target between two steps: the same continuous
+        // collision the game's bodies get (a sweep once a step moves more than a fifth of the
+        // sphere's diameter).
+        b->setCcdMotionThreshold(0.2f * 2 * kRadius);
+        b->setCcdSweptSphereRadius(0.45f * 2 * kRadius);
         world.addRigidBody(b.get());
         bodies.push_back(std::move(b));
     }
