@@ -131,7 +131,6 @@ void BM_SiegeFrame_Game(benchmark::State& state) {
     world.log().setEcho(false);
 
     GameObject& ground = world.createObject("Ground");
-    ground.setTag("Stone");
     ground.transform().setPosition({0, -0.5f, 0});
     ground.addComponent<BoxCollider>().size = {200, 1, 200};
     for (int i = 0; i < kTargets; ++i) {
