@@ -27,6 +27,11 @@ const MeshData* primitiveMesh(const std::string& name, std::string& error) {
 
 }  // namespace
 
+FieldProblem MeshCollider::shapeProblem() const {
+    ColliderDesc desc;
+    return {"primitive", describeShape(desc)};
+}
+
 std::string MeshCollider::describeShape(ColliderDesc& desc) const {
     desc.shape = ColliderShape::Mesh;
     if (mesh) {
@@ -43,6 +48,9 @@ namespace {
 const Registration<MeshCollider> kMeshCollider("MeshCollider", [](auto& t) {
     t.template base<Collider>();
     WF_FIELDS(t, mesh, primitive);
+    t.check([](const MeshCollider& c, std::vector<FieldProblem>& out) {
+        if (FieldProblem p = c.shapeProblem(); !p.reason.empty()) out.push_back(std::move(p));
+    });
 });
 }  // namespace
 

@@ -5,6 +5,7 @@
 // Collider::center offsets the mesh. With a Rigidbody it can only be kinematic.
 
 #include "engine/core/MeshData.h"
+#include "engine/core/Registry.h"
 #include "engine/physics/Collider.h"
 
 #include <string>
@@ -16,6 +17,9 @@ public:
     // Designer fields, in registration order.
     Asset<MeshData> mesh;   ///< asset type "Mesh"
     std::string primitive;  ///< used when mesh is unset
+
+    /// What keeps the physics from building this collider ({} when nothing does).
+    FieldProblem shapeProblem() const;
 
 private:
     std::string describeShape(ColliderDesc& desc) const override;
