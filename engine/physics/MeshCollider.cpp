@@ -28,6 +28,8 @@ const MeshData* primitiveMesh(const std::string& name, std::string& error) {
 }  // namespace
 
 FieldProblem MeshCollider::shapeProblem() const {
+    // An empty one loads: game code may give it its mesh later (the physics says so if not).
+    if (mesh || primitive.empty()) return {};
     ColliderDesc desc;
     return {"primitive", describeShape(desc)};
 }

@@ -18,7 +18,8 @@ public:
     Asset<MeshData> mesh;   ///< asset type "Mesh"
     std::string primitive;  ///< used when mesh is unset
 
-    /// What keeps the physics from building this collider ({} when nothing does).
+    /// A primitive name the physics cannot build ({} otherwise; an empty collider is the run time's to
+    /// report).
     FieldProblem shapeProblem() const;
 
 private:

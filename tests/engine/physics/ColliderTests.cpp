@@ -299,7 +299,6 @@ TEST(Collider, ValuesThePhysicsWouldRefuseAreRefusedAtLoadWithTheirPlace) {
         {R"({"type": "MeshCollider", "fields": {"primitive": "donut"}})",
          "/fields/primitive: unknown primitive mesh \"donut\" (known: box, sphere, capsule, cylinder, "
          "plane)"},
-        {R"({"type": "MeshCollider"})", "/fields/primitive: has neither a mesh nor a primitive"},
         {R"({"type": "Rigidbody", "fields": {"mass": -1}})",
          "/fields/mass: Rigidbody mass must be above 0, got -1.000000"},
         {R"({"type": "SphereCollider", "fields": {"radius": 1e39}})",
