@@ -1,11 +1,12 @@
 # The two commands of the README:
 #   make run    build the game and play it (a window; headless tour without a display)
 #   make test   check the formatting, build and run every test, then again under AddressSanitizer
-#               + UBSan, then the threaded tests under ThreadSanitizer
+#               + UBSan, then the threaded tests under ThreadSanitizer, then the fuzzers briefly
 # More:
 #   make format     reformat every source file with the repo's .clang-format
 #   make test-fast  the normal build's tests only, for quick iterations
 #   make test-tsan  the threaded test programs (TSAN_TESTS) under ThreadSanitizer
+#   make fuzz       each fuzz program for a minute (FUZZ_SECONDS=N)
 JOBS ?= $(shell nproc)
 CLANG_FORMAT ?= clang-format-14
 # Test programs that run threads of their own (the ad network's loader, the audio device, the
@@ -13,7 +14,7 @@ CLANG_FORMAT ?= clang-format-14
 TSAN_TESTS ?= wf_adsdk_tests wf_audio_tests wf_store_tests
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build run test test-fast test-tsan format format-check clean
+.PHONY: deps build run test test-fast test-tsan format format-check fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -30,6 +31,12 @@ test: deps format-check test-fast
 	@cmake --build build/ci-asan-ubsan -j $(JOBS)
 	@$(SANITIZER_ENV) ctest --test-dir build/ci-asan-ubsan -j $(JOBS) --output-on-failure --timeout 600
 	@$(MAKE) --no-print-directory test-tsan
+	@scripts/fuzz --short
+
+# Each fuzz program for a minute (FUZZ_SECONDS=N to change), new inputs every run.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@scripts/fuzz $(FUZZ_SECONDS)
 
 test-fast: deps
 	@cmake --preset ci >/dev/null
