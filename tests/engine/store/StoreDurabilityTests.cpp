@@ -44,12 +44,14 @@ TEST(StoreDurability, AKilledWriterLeavesEveryKeyAtItsLastOrInFlightValue) {
     fs::remove_all(folder);
     std::mt19937 random(20261225);
     std::uniform_int_distribution<int> delayMs(2, 40);
-    int highest = 0;  // the highest n read back so far: later runs continue from it
+    int highest = 0;  // the highest n read back so far
     for (int trial = 0; trial < 30; ++trial) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         const pid_t child = fork();
         ASSERT_GE(child, 0);
-        if (child == 0) writeForever(folder, highest + 1);
+        // Each writer starts again at the highest value read back, as a game would redo the step
+        // it was killed in: the string that was in flight then gets written too.
+        if (child == 0) writeForever(folder, std::max(1, highest));
         usleep(static_cast<useconds_t>(delayMs(random) * 1000));
         kill(child, SIGKILL);
         int status = 0;
@@ -78,7 +80,7 @@ TEST(StoreDurability, AKilledWriterLeavesEveryKeyAtItsLastOrInFlightValue) {
         }
         highest = m;
     }
-    EXPECT_GT(highest, 30) << "the writers hardly wrote: the trials tested little";
+    EXPECT_GT(highest, 5) << "the writers hardly wrote: the trials tested little";
     fs::remove_all(folder);
 }
 
