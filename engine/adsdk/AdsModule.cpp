@@ -121,7 +121,7 @@ AdNetworkSettings AdsModule::networkSettings() const {
         for (auto& [key, value] : it->second.items())
             if (std::string why = s.set(key, value); !why.empty()) note("game file " + key, why);
     try {
-        SettingsStore& store = settingsOf(world_);
+        StoredSettings& store = settingsOf(world_);
         for (const std::string& name : AdNetworkSettings::names()) {
             const std::string key = AdNetworkSettings::kStorePrefix + name;
             if (!store.hasKey(key)) continue;

@@ -6,7 +6,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "player/CameraRelativeControlMy.h"
-#include "tests/player/TouchPlayerScene.h"
+#include "tests/support/OnFootPlayer.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace wf {
 namespace {
 
-using namespace onfoot;
+using namespace test;
 
 const char* kAttackController = R"({
     "parameters": [{"name": "MovementSpeed", "type": "float"}, {"name": "Jump", "type": "bool"},
