@@ -2,7 +2,14 @@
 // the coins, the grain sacks, a purchase at Vell's stall, the barn gate opened
 // with its key, the swift boots, the old key for the tower door and the exit.
 
+#include "engine/anim/Animation.h"
+#include "engine/audio/AudioSource.h"
+#include "player/CharacterMotor.h"
+#include "quest/Door2.h"
+#include "quest/Door5.h"
+#include "quest/DoorKeyUI.h"
 #include "tests/scenarios/ProgramRun.h"
+#include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +103,91 @@ TEST(Village, TalkCollectBuyUnlockAndLeaveAlongTheRoad) {
     EXPECT_EQ(values(run, kTowerDoor), (std::vector<std::string>{"false", "true"}));
     EXPECT_EQ(run.storeWrites({"CurrentLevel"}), std::vector<std::string>{"CurrentLevel=5"});
     EXPECT_EQ(run.sceneLoads(), (std::vector<int>{4, 5}));
+}
+
+// The places off the road, reached by putting the player there in the level itself.
+struct VillageYards {
+    TestWorld w;
+    VillageYards() {
+        w.loadGame("game.json", kVillage);
+        w.step();
+    }
+    void visit(Vec3 at, float seconds = 0.1f) {
+        w.object("Player").transform().setPosition(at);
+        w.stepSeconds(seconds);
+    }
+    /// An object by its path of names from a root ("Mill/Gate Volume"), for names used more than once.
+    GameObject& at(const std::string& path) {
+        const size_t slash = path.find('/');
+        if (slash == std::string::npos) return w.object(path);
+        Transform* t = w.object(path.substr(0, slash)).transform().find(path.substr(slash + 1));
+        if (!t) throw std::runtime_error("no object at " + path);
+        return t->gameObject();
+    }
+    template <class T>
+    T& component(const std::string& path) {
+        return *at(path).getComponent<T>();
+    }
+    bool active(const std::string& path) { return at(path).activeInHierarchy(); }
+};
+
+TEST(Village, TheLeverSendsTheOxCartThatSwingsTheMillGate) {
+    VillageYards v;
+    EXPECT_FALSE(v.active("Ox Cart")) << "switched off until the lever";
+    EXPECT_FALSE(v.active("Lever Panel"));
+    v.visit({8, 1.1f, 12});
+    EXPECT_TRUE(v.active("Ox Cart"));
+    EXPECT_TRUE(v.active("Lever Panel"));
+    v.visit({4, 1.1f, 12});
+    Door5& gate = v.component<Door5>("Mill/Gate Volume");
+    for (int i = 0; i < 600 && !gate._open; ++i) v.w.step();  // the cart rolls into the gate's volume
+    ASSERT_TRUE(gate._open);
+    EXPECT_TRUE(v.component<AudioSource>("Mill/Gate Volume").isPlaying());
+    v.w.stepSeconds(2.1f);
+    EXPECT_FALSE(v.component<Animation>("Mill/Gate Hinge").isPlaying());
+    EXPECT_FALSE(v.component<AudioSource>("Mill/Gate Volume").isPlaying()) << "the sound ends with the swing";
+    EXPECT_NEAR(v.at("Mill/Gate Hinge").transform().localEulerAngles().y, 260, 1)
+        << "and the gate stays open";
+}
+
+TEST(Village, TheSickleClearsTheBramblesAndTwoKeysOpenTheCellar) {
+    VillageYards v;
+    EXPECT_TRUE(v.active("Brambles"));
+    v.visit({-16, 1.1f, -10});
+    EXPECT_FALSE(v.active("Brambles"));
+    EXPECT_TRUE(v.active("Sickle Panel"));
+    Door2& cellar = v.component<Door2>("Cellar/Cellar Volume");
+    v.visit({-22, 1.1f, -4});
+    v.visit({-16, 1.1f, 0.8f});
+    EXPECT_FALSE(cellar.bl) << "one key of two";
+    v.visit({-26, 1.1f, -18});
+    EXPECT_EQ(cellar.key, 2);
+    v.visit({-16, 1.1f, -6});
+    v.visit({-16, 1.1f, 0.8f}, 1.5f);
+    EXPECT_TRUE(cellar.bl);
+    EXPECT_NEAR(v.at("Cellar/Leaf West").transform().localEulerAngles().y, 265, 1);
+}
+
+TEST(Village, TheFeatherRaisesTheJumpAndTheOldKeyOpensTheShedToo) {
+    VillageYards v;
+    v.visit({12, 1.1f, -18});
+    const CharacterMotor& motor = v.w.component<CharacterMotor>("Player");
+    EXPECT_FLOAT_EQ(motor.jumping.baseHeight, 1.8f);
+    EXPECT_FLOAT_EQ(motor.jumping.extraHeight, 1.8f);
+
+    DoorKeyUI& prompt = v.w.component<DoorKeyUI>("Key Prompt");
+    v.visit({-10, 1.1f, 24.8f});
+    EXPECT_TRUE(v.active("Key Panel"));
+    prompt.OpenDoor();
+    EXPECT_TRUE(v.active("No Key Message"));
+    v.visit({0, 1.1f, 17});  // the old key
+    EXPECT_TRUE(prompt.HaveKey);
+    v.visit({-10, 1.1f, 18});
+    EXPECT_FALSE(v.active("Key Panel"));
+    v.visit({-10, 1.1f, 24.8f});
+    prompt.OpenDoor();
+    v.w.stepSeconds(1.1f);
+    EXPECT_NEAR(v.at("Shed/Door Hinge").transform().localEulerAngles().y, 255, 1);
 }
 
 }  // namespace
