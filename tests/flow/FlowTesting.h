@@ -27,6 +27,7 @@ public:
         w_->setTraceSink([this](const Json& e) {
             if (e["event"] == "scene") loads.push_back(e["index"].get<int>());
             if (e["event"] == "store") writes.emplace_back(e["key"].get<std::string>(), e["value"]);
+            if (e["event"] == "sound") sounds.push_back(e["clip"].get<std::string>());
         });
     }
     ~FlowWorld() {
@@ -56,8 +57,15 @@ public:
         w_.step();
     }
 
+    /// Writes a file (a template, say) under the content folder.
+    void writeContent(const std::string& relative, const std::string& text) {
+        std::filesystem::create_directories((content_ / relative).parent_path());
+        std::ofstream(content_ / relative) << text;
+    }
+
     std::vector<int> loads;                            ///< build indices loaded, in order
     std::vector<std::pair<std::string, Json>> writes;  ///< stored-settings writes, in order
+    std::vector<std::string> sounds;                   ///< clips started, in order
 
 private:
     static std::filesystem::path makeContent(int sceneCount) {
