@@ -32,7 +32,8 @@ std::vector<Started>& recordSounds(World& w, std::vector<Started>& out) {
 void putClips(World& w, float seconds) {
     float pitch = 300;
     for (const char* name : {"a", "b", "c", "x"})
-        w.assets().put<AudioClip>(std::string("music/") + name + ".wav", AudioClip::tone(pitch += 50, seconds));
+        w.assets().put<AudioClip>(std::string("music/") + name + ".wav",
+                                  AudioClip::tone(pitch += 50, seconds));
 }
 
 std::string clipsOf(const std::vector<Started>& started) {
@@ -70,7 +71,8 @@ TEST(MusicManager, PlaysThePlaylistInOrderForeverEachTrackInTheFrameAfterTheLast
         w.step(50);  // 0.09 s tracks over frames of 0.02 s: each takes five frames, ten in a second
         EXPECT_EQ(clipsOf(started), c.heard);
         for (size_t i = 1; i < started.size(); ++i)
-            EXPECT_EQ(started[i].frame - started[i - 1].frame, 5) << "track " << i << " waits for the one before";
+            EXPECT_EQ(started[i].frame - started[i - 1].frame, 5)
+                << "track " << i << " waits for the one before";
     }
 }
 
@@ -179,7 +181,8 @@ TEST(SoundWithAnimation, SpawnsItsSoundOncePerClipLength) {
     f.world().assets().put<AudioClip>("audio/creak.wav", AudioClip::tone(200, 0.2f));
     f.writeContent("templates/creak.json", R"({"name": "Creak", "components": [
         {"type": "AudioSource", "fields": {"clip": "audio/creak.wav"}}, {"type": "DestroyAfterSound"}]})");
-    f.writeContent("anim/swing.json", R"({"name": "Swing", "length": 1.5, "wrapMode": "Loop", "tracks": []})");
+    f.writeContent("anim/swing.json",
+                   R"({"name": "Swing", "length": 1.5, "wrapMode": "Loop", "tracks": []})");
     f.play(R"({"objects": [{"name": "Mill", "position": [1, 2, 3], "components": [
         {"type": "Animation", "fields": {"clip": "anim/swing.json", "clips": ["anim/swing.json"]}},
         {"type": "SoundWithAnimation", "fields": {"SoundEffect": "templates/creak.json"}}]}]})",

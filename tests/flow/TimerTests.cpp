@@ -18,8 +18,8 @@ TEST(Timer, ShowsMinutesAndSecondsRoundedHalfToEven) {
         const char* shown;
     };
     const Case cases[] = {
-        {125.4f, "02:05"}, {59.7f, "01:00"}, {5, "00:05"},     {0, "00:00"},        {-0.3f, "00:00"},
-        {600, "10:00"},    {2.5f, "00:02"},  {3.5f, "00:04"},  {6000, "100:00"},    {59.4f, "00:59"},
+        {125.4f, "02:05"}, {59.7f, "01:00"}, {5, "00:05"},    {0, "00:00"},     {-0.3f, "00:00"},
+        {600, "10:00"},    {2.5f, "00:02"},  {3.5f, "00:04"}, {6000, "100:00"}, {59.4f, "00:59"},
     };
     for (const Case& c : cases) EXPECT_EQ(countdownText(c.seconds), c.shown) << c.seconds;
     std::string minutes, seconds;

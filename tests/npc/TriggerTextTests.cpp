@@ -18,10 +18,13 @@ void loadBoxed(TestWorld& w, const std::string& member, const std::string& tag, 
     w.load(R"({"objects": [
         {"name": "Zone", "components": [
             {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [4, 4, 4]}},
-            {"type": ")" + member + R"(", "fields": {
+            {"type": ")" +
+           member + R"(", "fields": {
                 "backgroundStyle": {"normal": {"backgroundColor": [0, 0, 0, 0.5]}},
-                "textStyle": {"fontSize": 17}, "text": )" + lines + extra + R"(}}]},
-        {"name": "Visitor", "tag": ")" + tag + R"(", "position": [0, 0, 20], "components": [
+                "textStyle": {"fontSize": 17}, "text": )" +
+           lines + extra + R"(}}]},
+        {"name": "Visitor", "tag": ")" +
+           tag + R"(", "position": [0, 0, 20], "components": [
             {"type": "SphereCollider", "fields": {"radius": 0.5}}, {"type": "Rigidbody", "fields": {"isKinematic": true}}]},
         {"name": "Enemy", "tag": "Enemy", "position": [0, 0, -20], "components": [
             {"type": "SphereCollider", "fields": {"radius": 0.5}}, {"type": "Rigidbody", "fields": {"isKinematic": true}}]}]})");
@@ -80,7 +83,7 @@ TEST(TriggerText, EachMemberShowsForItsTagWithItsBoxLinesAndFontSize) {
 
 TEST(TriggerText, OnlyItsOwnTagShowsIt) {
     const std::pair<const char*, const char*> cases[] = {
-        {"TriggerText", "MainCamera"}, {"TriggerTextReclama3", "Enemy"}, {"TriggerTextReclama2", "Player"},
+        {"TriggerText", "MainCamera"},    {"TriggerTextReclama3", "Enemy"}, {"TriggerTextReclama2", "Player"},
         {"TriggerTextReclama", "Player"}, {"TriggerTextfinal", "Player"},
     };
     for (const auto& [member, tag] : cases) {
@@ -210,7 +213,8 @@ TEST(TriggerTextUI, EndedTextShowsOnlyOnceAndOthersDoNotStartIt) {
 
 TEST(StartLevelText, FadesTheTitleFromItsOwnOpacityHoldsItAndFadesOutOnTheGameClock) {
     TestWorld w;
-    w.load(R"({"objects": [{"name": "Title", "components": [{"type": "Text", "fields": {"text": "The Ferry"}}]},
+    w.load(
+        R"({"objects": [{"name": "Title", "components": [{"type": "Text", "fields": {"text": "The Ferry"}}]},
         {"name": "Level", "components": [{"type": "StartLevelText", "fields": {"StartText": "Title", "GUILifeTime": 2}}]}]})");
     w.step();
     EXPECT_EQ(w.component<Text>("Title").fadeAlpha(), 1) << "no reset to 0 first";
