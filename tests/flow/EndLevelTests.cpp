@@ -1,13 +1,13 @@
 #include "engine/store/StoreModule.h"
 #include "flow/EndLevel.h"
-#include "tests/flow/FlowTesting.h"
+#include "tests/support/LevelList.h"
 
 #include <gtest/gtest.h>
 
 namespace wf {
 namespace {
 
-using testing::FlowWorld;
+using test::FlowWorld;
 
 // Level 2 with an exit volume of type `member` to scene `next`, and a body tagged `tag`
 // that is moved into the volume after a few frames.

@@ -7,14 +7,14 @@
 #include "flow/SoundTriger.h"
 #include "flow/SoundWithAnimation.h"
 #include "flow/UiSoundClick.h"
-#include "tests/flow/FlowTesting.h"
+#include "tests/support/LevelList.h"
 
 #include <gtest/gtest.h>
 
 namespace wf {
 namespace {
 
-using testing::FlowWorld;
+using test::FlowWorld;
 
 struct Started {
     long frame;
@@ -179,9 +179,9 @@ TEST(SoundTriger, OtherObjectsNeitherStartNorFadeTheSound) {
 TEST(SoundWithAnimation, SpawnsItsSoundOncePerClipLength) {
     FlowWorld f;
     f.world().assets().put<AudioClip>("audio/creak.wav", AudioClip::tone(200, 0.2f));
-    f.writeContent("templates/creak.json", R"({"name": "Creak", "components": [
+    f.content().write("templates/creak.json", R"({"name": "Creak", "components": [
         {"type": "AudioSource", "fields": {"clip": "audio/creak.wav"}}, {"type": "DestroyAfterSound"}]})");
-    f.writeContent("anim/swing.json",
+    f.content().write("anim/swing.json",
                    R"({"name": "Swing", "length": 1.5, "wrapMode": "Loop", "tracks": []})");
     f.play(R"({"objects": [{"name": "Mill", "position": [1, 2, 3], "components": [
         {"type": "Animation", "fields": {"clip": "anim/swing.json", "clips": ["anim/swing.json"]}},
@@ -207,7 +207,7 @@ TEST(SoundWithAnimation, SpawnsItsSoundOncePerClipLength) {
 TEST(UiSoundClick, EachClickSpawnsTheSoundAtTheButton) {
     FlowWorld f;
     f.world().assets().put<AudioClip>("audio/click.wav", AudioClip::tone(900, 0.05f));
-    f.writeContent("templates/click.json", R"({"name": "Click", "components": [
+    f.content().write("templates/click.json", R"({"name": "Click", "components": [
         {"type": "AudioSource", "fields": {"clip": "audio/click.wav"}}, {"type": "DestroyAfterSound"}]})");
     f.play(R"({"objects": [{"name": "Button", "position": [4, 5, 0], "components": [
         {"type": "UiSoundClick", "fields": {"go": "templates/click.json"}}]}]})",
@@ -217,7 +217,13 @@ TEST(UiSoundClick, EachClickSpawnsTheSoundAtTheButton) {
     f.w().step();
     click.OnClick();
     f.w().step();
-    EXPECT_EQ(f.sounds, (std::vector<std::string>{"audio/click.wav", "audio/click.wav"}));
+    int playing = 0;
+    for (GameObject* o : f.world().objects())
+        if (o->name() == "Click") {
+            playing += o->getComponent<AudioSource>()->isPlaying();
+            EXPECT_EQ(o->transform().position(), Vec3(4, 5, 0));
+        }
+    EXPECT_EQ(playing, 2);
     f.w().step(10);
     for (GameObject* o : f.world().objects()) EXPECT_NE(o->name(), "Click") << "removed after its clip";
 }

@@ -1,16 +1,17 @@
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Text.h"
 #include "flow/ChangeSceneAfterTime.h"
 #include "flow/Timer.h"
-#include "tests/flow/FlowTesting.h"
+#include "tests/support/LevelList.h"
 
 #include <gtest/gtest.h>
 
 namespace wf {
 namespace {
 
-using testing::FlowWorld;
+using test::FlowWorld;
 
 TEST(Timer, ShowsMinutesAndSecondsRoundedHalfToEven) {
     struct Case {
@@ -31,8 +32,8 @@ TEST(Timer, ShowsMinutesAndSecondsRoundedHalfToEven) {
 // Level 2: a countdown whose object is also the goal volume to scene 4, a hidden failed window,
 // the time text, and a player that can be moved into the goal.
 Timer& playTimed(FlowWorld& f, float limit) {
-    f.world().assets().put<AudioClip>("audio/end.wav", AudioClip::tone(220, 0.5f));
-    f.writeContent("templates/end.json", R"({"name": "End Sound", "components": [
+    f.world().assets().put<AudioClip>("audio/end.wav", AudioClip::tone(220, 3.0f));
+    f.content().write("templates/end.json", R"({"name": "End Sound", "components": [
         {"type": "AudioSource", "fields": {"clip": "audio/end.wav"}}]})");
     f.play(R"({"objects": [
         {"name": "Clock", "position": [3, 0, 0], "components": [
@@ -54,9 +55,11 @@ const std::string& shown(FlowWorld& f) {
     return f.w().component<Text>("Time").text;
 }
 
+// End sounds spawned and playing.
 int endSounds(FlowWorld& f) {
     int n = 0;
-    for (GameObject* o : f.world().objects()) n += o->name() == "End Sound" && o->activeInHierarchy();
+    for (GameObject* o : f.world().objects())
+        if (o->name() == "End Sound" && o->activeInHierarchy()) n += o->getComponent<AudioSource>()->isPlaying();
     return n;
 }
 
@@ -80,7 +83,6 @@ TEST(Timer, CountsDownAndTheFrameAfterTheLastPositiveTimeEndsTheCountdown) {
     EXPECT_EQ(timer.Minutes, "00");
     EXPECT_EQ(timer.Seconds, "00");
     EXPECT_EQ(endSounds(f), 1);
-    EXPECT_EQ(f.sounds, std::vector<std::string>{"audio/end.wav"});
 }
 
 TEST(Timer, ATimeOutFadesTheFailedWindowInAndRestartsTheLevelAfterTheDelay) {
