@@ -127,5 +127,33 @@ TEST_F(TideRaceTimeOut, TheFailedWindowFadesInTheEndSoundPlaysAndTheLevelRestart
     EXPECT_EQ(run().valueAt(kClock, restart + 2 * kFrame), "01:00");
 }
 
+// ---- the Tide Race, run in time ----
+
+TEST(TideRaceInTime, TheGateLoadsTheNextLevelWithoutStoringProgressAndTheCaptionsSeeTheCamera) {
+    const Vec2 stick = uiCentre(5, "Joystick");
+    const Vec2 forward = stick + Vec2{0, -100}, right = stick + Vec2{100, 0}, left = stick + Vec2{-100, 0};
+    Touches t;
+    // North along the causeway, a quarter turn right, east over the dyke, a quarter turn left, north
+    // to the gate.
+    t.down(0.3, 0, stick).move(0.32, 0, forward);
+    t.move(7.0, 0, right).move(8.0, 0, forward);
+    t.move(13.1, 0, left).move(14.1, 0, forward).up(24.0, 0);
+    const char* const halfway = "Halfway Caption/TriggerTextReclama/visibleGUI";
+    const char* const gate = "Gate Caption/TriggerTextfinal/visibleGUI";
+    ProgramRun run("tide-in-time");
+    ASSERT_EQ(run.play(t, 25, {halfway, gate}, {"--scene", "5"}), 0) << run.errors();
+    EXPECT_EQ(run.problems(), std::vector<std::string>{});
+    ASSERT_EQ(run.sceneLoads(), (std::vector<int>{5, 6}));
+    EXPECT_LT(run.sceneLoadTimes()[1], kTimeLimit);
+    EXPECT_TRUE(run.storeWrites({"CurrentLevel"}).empty());
+    EXPECT_TRUE(run.sounds("Timed Time Up").empty());
+    // The camera, following the player, passes through both camera-tested captions.
+    for (const char* caption : {halfway, gate}) {
+        int shown = 0;
+        for (const auto& [time, value] : run.changes(caption)) shown += value == true;
+        EXPECT_EQ(shown, 1) << caption;
+    }
+}
+
 }  // namespace
 }  // namespace wf::scenario
