@@ -234,3 +234,29 @@ TEST(StartLevelText, FadesTheTitleFromItsOwnOpacityHoldsItAndFadesOutOnTheGameCl
 
 }  // namespace
 }  // namespace wf
+
+namespace wf {
+namespace {
+
+// The main camera of the levels: a small trigger sphere and a kinematic body on layer 2, so that it
+// neither blocks the player nor the camera's own wall test, and still passes through the captions.
+TEST(TriggerText, TheLevelsCameraRigIsSeenByTheCameraTestedMembers) {
+    TestWorld w;
+    w.load(R"({"objects": [
+        {"name": "Zone", "layer": 2, "components": [
+            {"type": "BoxCollider", "fields": {"isTrigger": true, "size": [4, 4, 4]}},
+            {"type": "TriggerTextReclama2", "fields": {"text": ["caption"]}}]},
+        {"name": "Main Camera", "tag": "MainCamera", "layer": 2, "position": [0, 0, 20], "components": [
+            {"type": "SphereCollider", "fields": {"isTrigger": true, "radius": 0.3}},
+            {"type": "Rigidbody", "fields": {"isKinematic": true, "useGravity": false}}]}]})");
+    w.step(2);
+    w.object("Main Camera").transform().setPosition({0, 0, 0});
+    w.step(2);
+    EXPECT_TRUE(w.component<TriggerText>("Zone").visibleGUI);
+    w.object("Main Camera").transform().setPosition({0, 0, 20});
+    w.step(2);
+    EXPECT_FALSE(w.component<TriggerText>("Zone").visibleGUI);
+}
+
+}  // namespace
+}  // namespace wf
