@@ -182,7 +182,7 @@ TEST(SoundWithAnimation, SpawnsItsSoundOncePerClipLength) {
     f.content().write("templates/creak.json", R"({"name": "Creak", "components": [
         {"type": "AudioSource", "fields": {"clip": "audio/creak.wav"}}, {"type": "DestroyAfterSound"}]})");
     f.content().write("anim/swing.json",
-                   R"({"name": "Swing", "length": 1.5, "wrapMode": "Loop", "tracks": []})");
+                      R"({"name": "Swing", "length": 1.5, "wrapMode": "Loop", "tracks": []})");
     f.play(R"({"objects": [{"name": "Mill", "position": [1, 2, 3], "components": [
         {"type": "Animation", "fields": {"clip": "anim/swing.json", "clips": ["anim/swing.json"]}},
         {"type": "SoundWithAnimation", "fields": {"SoundEffect": "templates/creak.json"}}]}]})",

@@ -59,7 +59,8 @@ const std::string& shown(FlowWorld& f) {
 int endSounds(FlowWorld& f) {
     int n = 0;
     for (GameObject* o : f.world().objects())
-        if (o->name() == "End Sound" && o->activeInHierarchy()) n += o->getComponent<AudioSource>()->isPlaying();
+        if (o->name() == "End Sound" && o->activeInHierarchy())
+            n += o->getComponent<AudioSource>()->isPlaying();
     return n;
 }
 
