@@ -129,6 +129,9 @@ TEST(TriggerText, DefaultsAndTheScaledMembersOwnFields) {
     EXPECT_TRUE(a.scaled());
     EXPECT_FALSE(w.component<TriggerText>("B").scaled());
     EXPECT_EQ(w.component<TriggerText>("B").shownBy(), "MainCamera");
+    TriggerText& made = w->createObject("Made").addComponent<TriggerText>();
+    EXPECT_EQ(made.typeName(), "TriggerText") << "made in code, the class is the family's first member";
+    EXPECT_EQ(made.shownBy(), "Player");
     EXPECT_THROW(w.load(R"({"objects": [{"name": "B", "components": [
                      {"type": "TriggerTextReclama", "fields": {"BaseFontSize": 20}}]}]})"),
                  LevelDataError)
