@@ -31,6 +31,13 @@ function(wf_target_defaults target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WF_UNITY_BATCH_SIZE}
                                                UNITY_BUILD_UNIQUE_ID WF_UNITY_ID)
   endif()
+  if(WF_FUZZ)
+    # Coverage for the fuzzer in every library; the fuzz programs add the fuzzer's main. No
+    # UBSan here: clang 14 cannot emit it in coroutines ("Cannot represent a difference across
+    # sections"); the GCC sanitizer build of the tests covers undefined behaviour.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address)
+  endif()
   if(WF_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
       # Bullet is built without the type information the vptr check needs.
@@ -115,4 +122,13 @@ function(wf_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   wf_link_game(${name})
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# wf_fuzz(NAME SOURCE) — one libFuzzer program over the whole game (built with WF_FUZZ only).
+function(wf_fuzz name source)
+  add_executable(${name} ${source})
+  wf_target_defaults(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  wf_link_game(${name})
 endfunction()

@@ -5,13 +5,39 @@
 #include "engine/core/SceneWarnings.h"
 #include "engine/core/World.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 
 namespace wf {
+
+namespace {
+
+// Fields hold floats: a number a double can hold but a float cannot would load as infinity.
+bool numbersFitFloats(const Json& j, const std::string& ptr, ReadContext& ctx) {
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+            ctx.error(ptr, "the number " + j.dump() + " is too large (a field holds at most 3.4e38)");
+            return false;
+        }
+        return true;
+    }
+    bool ok = true;
+    if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i)
+            ok = numbersFitFloats(j[i], ptr + "/" + std::to_string(i), ctx) && ok;
+    } else if (j.is_object()) {
+        for (auto& [k, v] : j.items()) ok = numbersFitFloats(v, ptr + "/" + jsonPointerToken(k), ctx) && ok;
+    }
+    return ok;
+}
+
+}  // namespace
 
 namespace {
 
@@ -166,10 +192,13 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
                                            "unknown field '" + key + "' of " + type + didYouMean(key, names));
                                 continue;
                             }
+                            if (!numbersFitFloats(value, fptr, ctx_)) continue;
                             f->type().read(value, f->access(c.get()), ctx_, fptr);
                         }
                     }
                 }
+                for (const FieldProblem& p : info->problems(static_cast<const Component*>(c.get())))
+                    ctx_.error(cptr + "/fields/" + jsonPointerToken(p.field), p.reason);
                 o.attach(std::move(c), info->hooks, info);
             }
         }

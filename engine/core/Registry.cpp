@@ -45,6 +45,14 @@ std::vector<const FieldInfo*> TypeInfo::fields() const {
     return out;
 }
 
+std::vector<FieldProblem> TypeInfo::problems(const void* owner) const {
+    std::vector<FieldProblem> out;
+    if (base)
+        if (const TypeInfo* b = Registry::instance().find(*base)) out = b->problems(owner);
+    for (const FieldCheck& c : ownChecks) c(owner, out);
+    return out;
+}
+
 const FieldInfo* TypeInfo::field(const std::string& n) const {
     for (const FieldInfo& f : ownFields)
         if (f.name == n) return &f;

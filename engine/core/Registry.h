@@ -47,6 +47,15 @@ struct OperationInfo {
     bool isRoutine = false;
 };
 
+/// A designer value that loads but cannot work, found by a type's check at load time.
+struct FieldProblem {
+    std::string field;   ///< the field's name, as level data writes it
+    std::string reason;  ///< the same words the run time would log
+};
+
+/// Looks at a freshly loaded component (or record) and adds what is wrong with its values.
+using FieldCheck = std::function<void(const void* owner, std::vector<FieldProblem>& problems)>;
+
 struct TypeInfo {
     std::string name;
     /// Records only: the type whose fields hold it, when the name is that type's own ("Door" for
@@ -62,6 +71,10 @@ struct TypeInfo {
     std::function<std::shared_ptr<void>()> makeRecord;   ///< records only: a default-made value
     std::vector<FieldInfo> ownFields;
     std::vector<OperationInfo> ownOps;
+    std::vector<FieldCheck> ownChecks;
+
+    /// Every problem that this type's checks and its bases' find in `owner`.
+    std::vector<FieldProblem> problems(const void* owner) const;
 
     /// Fields of the registered bases, then this type's, in declaration order.
     std::vector<const FieldInfo*> fields() const;
@@ -169,6 +182,15 @@ public:
             }
         };
         info_.ownOps.push_back(std::move(o));
+        return *this;
+    }
+    /// A check of loaded values, run by the loader so that level data the run time would refuse is
+    /// refused at load (and by --check) with its file and pointer: fn(const T&, problems).
+    template <class F>
+    TypeBuilder& check(F fn) {
+        info_.ownChecks.push_back([fn](const void* owner, std::vector<FieldProblem>& problems) {
+            fn(*static_cast<const T*>(detail::ownerCast<T>(const_cast<void*>(owner))), problems);
+        });
         return *this;
     }
     /// Fields and operations of registered base B come before this type's.
