@@ -3,6 +3,9 @@
 #include "engine/adsdk/AdNetworkSettings.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <map>
 #include <sstream>
 
 namespace wf {
@@ -25,6 +28,57 @@ bool toDouble(const std::string& s, double& out) {
     }
 }
 
+constexpr double kMinFrameTime = 0.0001;
+
+/// Stored settings the game reads, by type, so that "SliderSound=1" is still a float.
+const std::map<std::string, int> kKnownKeys = {{"CurrentLevel", 0}, {"NewGame", 0}, {"SliderSound", 1}};
+
+bool parseStoreSeed(const std::string& text, StoreSeed& seed, std::string& error) {
+    const auto eq = text.find('=');
+    if (eq == std::string::npos || eq == 0) {
+        error = "option --store needs KEY=VALUE, got '" + text + "'";
+        return false;
+    }
+    std::string key = text.substr(0, eq), type;
+    const std::string value = text.substr(eq + 1);
+    if (const auto colon = key.find(':'); colon != std::string::npos) {
+        type = key.substr(colon + 1);
+        key.resize(colon);
+    } else if (auto known = kKnownKeys.find(key); known != kKnownKeys.end()) {
+        type = known->second == 0 ? "int" : "float";
+    } else {
+        long n = 0;
+        double d = 0;
+        type = toInt(value, n) ? "int" : toDouble(value, d) ? "float" : "string";
+    }
+    if (key.empty()) {
+        error = "option --store needs a key before '=', got '" + text + "'";
+        return false;
+    }
+    seed.key = key;
+    long n = 0;
+    double d = 0;
+    if (type == "int") {
+        if (!toInt(value, n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) {
+            error = "option --store " + key + " is a whole number, got '" + value + "'";
+            return false;
+        }
+        seed.value = static_cast<int>(n);
+    } else if (type == "float") {
+        if (!toDouble(value, d) || !std::isfinite(static_cast<float>(d))) {
+            error = "option --store " + key + " is a number, got '" + value + "'";
+            return false;
+        }
+        seed.value = static_cast<float>(d);
+    } else if (type == "string") {
+        seed.value = value;
+    } else {
+        error = "option --store: the type after ':' is int, float or string, got '" + type + "'";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void printUsage(std::ostream& out) {
@@ -36,7 +90,10 @@ void printUsage(std::ostream& out) {
            "  --dt SECONDS           frame time of headless runs (default 0.016667)\n"
            "  --input FILE           scripted input timeline (JSON)\n"
            "  --trace FILE           write a trace: one JSON object per line\n"
-           "  --watch OBJ/COMP/FIELD add a field's value to the trace when it changes (repeatable)\n"
+           "  --watch OBJ/COMP/FIELD add a value to the trace when it changes (repeatable; see README)\n"
+           "  --watch-ticks          sample the watches after every physics tick too, with its number\n"
+           "  --store KEY=VALUE      write a stored setting before the game starts (repeatable;\n"
+           "                         KEY:int=, KEY:float=, KEY:string= give the type)\n"
            "  --seed N               random seed (default 1)\n"
            "  --data-dir DIR         folder of the stored settings (default: the user's data folder)\n"
            "  --screenshot T1,T2,... write screenshots at these game times (seconds), offscreen\n"
@@ -94,6 +151,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 error = "option " + a + " needs a whole number of 0 or more, got '" + v + "'";
                 return {};
             }
+            // A build index is an int: a larger one must not wrap round to a small one.
+            if (a == "--scene" && n > std::numeric_limits<int>::max()) {
+                error = "option --scene needs a build index of the game, got '" + v + "'";
+                return {};
+            }
             if (a == "--scene")
                 o.scene = static_cast<int>(n);
             else if (a == "--frames")
@@ -103,8 +165,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--dt") {
             if (!value(v)) return {};
             double d = 0;
-            if (!toDouble(v, d) || !(d > 0) || d > 1) {
-                error = "option --dt needs a frame time in seconds above 0 and at most 1, got '" + v + "'";
+            // Below a ten-thousandth of a second the clocks (floats) would stop moving.
+            if (!toDouble(v, d) || !(d >= kMinFrameTime) || d > 1) {
+                error = "option --dt needs a frame time in seconds from 0.0001 to 1, got '" + v + "'";
                 return {};
             }
             o.dt = static_cast<float>(d);
@@ -130,21 +193,19 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--watch") {
             if (!value(v)) return {};
             Watch w;
-            w.text = v;
-            const auto a1 = v.find('/');
-            const auto a2 = a1 == std::string::npos ? a1 : v.find('/', a1 + 1);
-            if (a1 == std::string::npos || a2 == std::string::npos || a1 == 0 || a2 == a1 + 1 ||
-                a2 + 1 >= v.size()) {
-                error = "option --watch needs Object/Component/field, got '" + v + "'";
+            std::string why;
+            if (!parseWatch(v, w, why)) {
+                error = "option --watch " + why;
                 return {};
             }
-            // The object part may itself be a path; the last two parts are component and field.
-            const auto f = v.rfind('/');
-            const auto c = v.rfind('/', f - 1);
-            w.object = v.substr(0, c);
-            w.component = v.substr(c + 1, f - c - 1);
-            w.field = v.substr(f + 1);
             o.watches.push_back(w);
+        } else if (a == "--watch-ticks") {
+            o.watchTicks = true;
+        } else if (a == "--store") {
+            if (!value(v)) return {};
+            StoreSeed seed;
+            if (!parseStoreSeed(v, seed, error)) return {};
+            o.store.push_back(seed);
         } else if (a == "--screenshot") {
             if (!value(v)) return {};
             std::stringstream ss(v);

@@ -1,19 +1,21 @@
 #pragma once
 // Command line of the `wayfarer` program.
 
+#include "app/WatchPath.h"
+
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace wf {
 
-/// One `--watch Object/Component/field`.
-struct Watch {
-    std::string object;
-    std::string component;
-    std::string field;
-    std::string text;  ///< as given
+/// One `--store KEY=VALUE`: a stored setting written before the game starts.
+struct StoreSeed {
+    std::string key;
+    std::variant<int, float, std::string> value;
 };
 
 struct Options {
@@ -25,6 +27,8 @@ struct Options {
     std::string input;           ///< scripted input timeline (JSON)
     std::string trace;           ///< trace output (JSON lines)
     std::vector<Watch> watches;
+    bool watchTicks = false;  ///< sample the watches after every physics tick too
+    std::vector<StoreSeed> store;
     std::uint64_t seed = 1;
     std::string dataDir;              ///< stored settings folder; empty: the user's data folder
     bool components = false;          ///< print the component registry and exit

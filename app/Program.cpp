@@ -1,6 +1,8 @@
 #include "app/Program.h"
 
 #include "app/Options.h"
+#include "app/SceneLint.h"
+#include "app/TimelineActions.h"
 #include "app/Trace.h"
 #include "engine/adsdk/AdsModule.h"
 #include "engine/core/Core.h"
@@ -9,6 +11,7 @@
 #include "engine/input/SdlInputBackend.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/Window.h"
+#include "engine/store/SettingsStore.h"
 #include "engine/store/StoreModule.h"
 
 #include <SDL.h>
@@ -17,6 +20,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -49,26 +53,59 @@ int printComponents(std::ostream& out) {
 }
 
 int checkGame(const std::string& file, std::ostream& out, std::ostream& err) {
-    const std::vector<std::string> errors = LevelLoader::check(file);
+    std::vector<std::string> warnings;
+    const std::vector<std::string> errors = LevelLoader::check(
+        file, &warnings, [&warnings](const std::string& scene, const std::vector<GameObject*>& roots) {
+            for (const std::string& w : lintScene(scene, roots)) warnings.push_back(w);
+        });
+    for (const auto& w : warnings) err << "warning: " << w << '\n';
     for (const auto& e : errors) err << e << '\n';
+    const std::string warned = warnings.empty() ? ""
+                                                : " (" + std::to_string(warnings.size()) +
+                                                      (warnings.size() == 1 ? " warning)" : " warnings)");
     if (!errors.empty()) {
-        err << errors.size() << (errors.size() == 1 ? " error" : " errors") << " in " << file << '\n';
+        err << errors.size() << (errors.size() == 1 ? " error" : " errors") << " in " << file << warned
+            << '\n';
         return 1;
     }
-    out << file << ": no errors\n";
+    out << file << ": no errors" << warned << '\n';
     return 0;
 }
 
 /// Reports what happened since the previous frame: the window's events first, then the script.
-void useFeeders(World& world, SdlInputBackend* backend, std::shared_ptr<InputTimeline> timeline) {
-    if (!backend && !timeline) return;
-    world.module<InputModule>().setFeeder([backend, timeline](Input& input, const World& w) {
-        if (backend) backend->pump();
-        if (timeline) {
-            const Time& t = w.time();
-            timeline->feed(input, t.frameCount - 1, t.unscaledTime - t.unscaledDeltaTime);
-        }
+/// The timeline counts frames and time as the trace does: frame N, clock N frame times.
+void useFeeders(World& world, std::function<void()> pump, std::shared_ptr<InputTimeline> timeline) {
+    if (!pump && !timeline) return;
+    if (timeline)
+        timeline->setActionHandler([&world](const TimelineAction& a) { runTimelineAction(world, a); });
+    world.module<InputModule>().setFeeder([pump, timeline](Input& input, const World& w) {
+        if (pump) pump();
+        if (timeline) timeline->feed(input, w.time().frameCount, w.time().unscaledTime);
     });
+}
+
+/// Writes the stored settings given with --store, before the game reads any.
+void seedStore(World& world, const std::vector<StoreSeed>& seeds) {
+    if (seeds.empty()) return;
+    StoredSettings& store = settingsOf(world);
+    for (const StoreSeed& s : seeds) {
+        if (auto i = std::get_if<int>(&s.value))
+            store.setInt(s.key, *i);
+        else if (auto f = std::get_if<float>(&s.value))
+            store.setFloat(s.key, *f);
+        else
+            store.setString(s.key, std::get<std::string>(s.value));
+    }
+}
+
+/// The first watch that names nothing, as an error line; "" when all name something.
+std::string checkWatches(World& world, const std::vector<Watch>& watches) {
+    if (watches.empty()) return "";
+    const KnownObjects known = KnownObjects::collect(world);
+    for (const Watch& w : watches)
+        if (std::string why = checkWatch(w, known); !why.empty())
+            return "wayfarer: option --watch '" + w.text + "': " + why;
+    return "";
 }
 
 /// True when nothing says where a window could go. SDL would then probe the console's
@@ -81,18 +118,20 @@ bool noDisplay() {
 #endif
 }
 
-int runHeadless(const Options& o, World& world, TraceWriter* trace) {
+/// Runs the frames; returns why the run ended, as the trace's end line says it.
+std::string runHeadless(const Options& o, World& world, TraceWriter* trace) {
     const long frames = o.frames.value_or(kDefaultHeadlessFrames);
-    for (long i = 0; i < frames && !world.quitRequested(); ++i) {
+    for (long i = 0; i < frames; ++i) {
+        if (world.quitRequested()) return "quit";
         world.step(o.dt);
         if (trace) trace->sampleWatches(world);
     }
-    return 0;
+    return world.quitRequested() ? "quit" : "frames";
 }
 
 /// Real-time frames until the window closes, the game quits or the frame count is reached.
-int runWindowed(const Options& o, World& world, Window& window, const SdlInputBackend& backend,
-                TraceWriter* trace) {
+std::string runWindowed(const Options& o, World& world, Window& window, const SdlInputBackend& backend,
+                        TraceWriter* trace) {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now() - std::chrono::microseconds(16667);  // the first frame counts as 1/60 s
     for (long i = 0; !o.frames || i < *o.frames; ++i) {
@@ -101,7 +140,8 @@ int runWindowed(const Options& o, World& world, Window& window, const SdlInputBa
         last = now;
         world.step(dt);
         if (trace) trace->sampleWatches(world);
-        if (backend.quitRequested() || world.quitRequested()) break;
+        if (backend.quitRequested()) return "window closed";
+        if (world.quitRequested()) return "quit";
         // A minimised window draws nothing and may not wait for the display.
         const bool hidden = (SDL_GetWindowFlags(window.sdlWindow()) & SDL_WINDOW_MINIMIZED) != 0;
         const auto spent = Clock::now() - now;
@@ -110,7 +150,7 @@ int runWindowed(const Options& o, World& world, Window& window, const SdlInputBa
         else if (spent < kMinFrameTime)
             std::this_thread::sleep_for(kMinFrameTime - spent);
     }
-    return 0;
+    return "frames";
 }
 
 /// Screenshots asked for but never reached make the run fail, so a script notices.
@@ -150,6 +190,13 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
 
     try {
         GameData game = LevelLoader::loadGame(o.game);
+        const int scene = o.scene.value_or(0);
+        if (scene >= static_cast<int>(game.scenes.size())) {
+            err << "wayfarer: option --scene " << scene << ": " << o.game << " has " << game.scenes.size()
+                << (game.scenes.size() == 1 ? " scene (build index 0)" : " scenes (build index 0 to ")
+                << (game.scenes.size() == 1 ? "" : std::to_string(game.scenes.size() - 1) + ")") << '\n';
+            return 2;
+        }
 
         // The window comes first and goes last: the world's renderer draws with its context.
         std::unique_ptr<Window> window;
@@ -174,11 +221,12 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
             if (l.level != LogLevel::Info) err << "[" << toString(l.level) << "] " << l.text << '\n';
         });
         world.setGame(game);
+        seedStore(world, o.store);
         adsOf(world).setCommandLineSettings(o.adNetwork);  // checked when parsed
 
         std::unique_ptr<TraceWriter> trace;
         if (!o.trace.empty()) {
-            trace = std::make_unique<TraceWriter>(o.trace, o.watches);
+            trace = std::make_unique<TraceWriter>(o.trace, o.watches, o.watchTicks);
             trace->attach(world);
         }
 
@@ -199,14 +247,27 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
                                                         SdlInputBackend::Options{o.mouseAsTouch});
         std::shared_ptr<InputTimeline> timeline;
         if (!o.input.empty()) timeline = std::make_shared<InputTimeline>(InputTimeline::load(o.input));
-        useFeeders(world, backend.get(), timeline);
+        std::function<void()> pump;
+        if (backend) pump = [b = backend.get()] { b->pump(); };
+        useFeeders(world, pump, timeline);
 
-        const int scene = o.scene.value_or(0);
         world.loadSceneNow(scene);
+        if (const std::string bad = checkWatches(world, o.watches); !bad.empty()) {
+            err << bad << '\n';
+            if (trace) trace->writeEnd(world, "error", bad);
+            return 2;
+        }
         if (trace) trace->sampleWatches(world);
-        const int code = window ? runWindowed(o, world, *window, *backend, trace.get())
-                                : runHeadless(o, world, trace.get());
-        return reportScreenshots(o, render, out, err, code);
+        std::string reason;
+        try {
+            reason = window ? runWindowed(o, world, *window, *backend, trace.get())
+                            : runHeadless(o, world, trace.get());
+        } catch (const std::exception& e) {
+            if (trace) trace->writeEnd(world, "error", e.what());
+            throw;
+        }
+        if (trace) trace->writeEnd(world, reason);
+        return reportScreenshots(o, render, out, err, 0);
     } catch (const LevelDataError& e) {
         err << e.what() << '\n';
         return 1;

@@ -1,17 +1,41 @@
 #include "app/Trace.h"
 
-#include "engine/core/Registry.h"
+#include "engine/core/Module.h"
 #include "engine/core/World.h"
 
 #include <stdexcept>
 
 namespace wf {
 
-TraceWriter::TraceWriter(const std::string& file, std::vector<Watch> watches)
-    : out_(file, std::ios::binary | std::ios::trunc), watches_(std::move(watches)) {
+namespace {
+
+/// Tells the trace about every physics tick, after its physics step and events.
+class TickTap final : public Module {
+public:
+    explicit TickTap(World&) {}
+    void physicsStep(World& world) override {
+        ++ticks_;
+        if (writer_) writer_->sampleWatches(world, ticks_);
+    }
+    long ticks_ = 0;
+    TraceWriter* writer_ = nullptr;
+};
+
+// Last of all, so that a tick's sample sees what its physics events did.
+const ModuleRegistration<TickTap> kTickTap(2000);
+
+}  // namespace
+
+TraceWriter::TraceWriter(const std::string& file, std::vector<Watch> watches, bool everyTick)
+    : out_(file, std::ios::binary | std::ios::trunc), watches_(std::move(watches)), everyTick_(everyTick) {
     if (!out_) throw std::runtime_error("cannot write the trace file '" + file + "'");
     last_.resize(watches_.size());
     seen_.resize(watches_.size(), false);
+}
+
+TraceWriter::~TraceWriter() {
+    if (world_)
+        if (TickTap* tap = world_->findModule<TickTap>()) tap->writer_ = nullptr;
 }
 
 void TraceWriter::write(const Json& line) {
@@ -20,49 +44,31 @@ void TraceWriter::write(const Json& line) {
 }
 
 void TraceWriter::attach(World& world) {
+    world_ = &world;
     world.setTraceSink([this](const Json& line) { write(line); });
     world.log().addSink([&world](const LogLine& l) {
         world.trace({{"event", "log"}, {"level", toString(l.level)}, {"text", l.text}});
     });
+    if (everyTick_)
+        if (TickTap* tap = world.findModule<TickTap>()) tap->writer_ = this;
 }
 
-Json readWatchedField(World& world, const Watch& w) {
-    GameObject* o = world.find(w.object).get();
-    if (!o) {
-        // Inactive objects still have values worth seeing.
-        for (GameObject* c : world.objects())
-            if (c->name() == w.object) {
-                o = c;
-                break;
-            }
-    }
-    if (!o) return nullptr;
-    if (w.component == "Transform") {
-        const Transform& t = o->transform();
-        auto vec = [](const Vec3& v) { return Json::array({v.x, v.y, v.z}); };
-        if (w.field == "position") return vec(t.position());
-        if (w.field == "localPosition") return vec(t.localPosition());
-        if (w.field == "eulerAngles") return vec(t.eulerAngles());
-        if (w.field == "localScale") return vec(t.localScale());
-        return nullptr;
-    }
-    if (w.component == "GameObject" && w.field == "active") return o->activeSelf();
-    for (auto& c : o->components()) {
-        if (!c->typeInfo() || c->typeInfo()->name != w.component) continue;
-        if (const FieldInfo* f = c->typeInfo()->field(w.field)) return f->type().write(f->access(c.get()));
-        return nullptr;
-    }
-    return nullptr;
-}
-
-void TraceWriter::sampleWatches(World& world) {
+void TraceWriter::sampleWatches(World& world, std::optional<long> tick) {
     for (size_t i = 0; i < watches_.size(); ++i) {
-        Json v = readWatchedField(world, watches_[i]);
+        Json v = readWatch(world, watches_[i]);
         if (seen_[i] && v == last_[i]) continue;
         seen_[i] = true;
         last_[i] = v;
-        world.trace({{"event", "watch"}, {"watch", watches_[i].text}, {"value", v}});
+        Json line = {{"event", "watch"}, {"watch", watches_[i].text}, {"value", v}};
+        if (tick) line["tick"] = *tick;
+        world.trace(std::move(line));
     }
+}
+
+void TraceWriter::writeEnd(World& world, const std::string& reason, const std::string& message) {
+    Json line = {{"event", "end"}, {"reason", reason}, {"frames", world.time().frameCount}};
+    if (!message.empty()) line["message"] = message;
+    world.trace(std::move(line));
 }
 
 }  // namespace wf

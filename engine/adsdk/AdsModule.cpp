@@ -120,23 +120,19 @@ AdNetworkSettings AdsModule::networkSettings() const {
     if (auto it = sections.find(AdNetworkSettings::kSection); it != sections.end() && it->second.is_object())
         for (auto& [key, value] : it->second.items())
             if (std::string why = s.set(key, value); !why.empty()) note("game file " + key, why);
-    try {
-        SettingsStore& store = settingsOf(world_);
-        for (const std::string& name : AdNetworkSettings::names()) {
-            const std::string key = AdNetworkSettings::kStorePrefix + name;
-            if (!store.hasKey(key)) continue;
-            Json value;
-            if (storesNumber(name))
-                value = store.getFloat(key, std::nanf(""));
-            else if (name == "noFill")
-                value = store.getInt(key, 0) != 0;
-            else
-                value = store.getString(key);
-            if (value.is_number_float() && std::isnan(value.get<double>())) value = "(not a number)";
-            if (std::string why = s.set(name, value); !why.empty()) note("stored setting " + key, why);
-        }
-    } catch (const StoreError& e) {
-        note("stored settings", e.what());
+    StoredSettings& store = settingsOf(world_);
+    for (const std::string& name : AdNetworkSettings::names()) {
+        const std::string key = AdNetworkSettings::kStorePrefix + name;
+        if (!store.hasKey(key)) continue;
+        Json value;
+        if (storesNumber(name))
+            value = store.getFloat(key, std::nanf(""));
+        else if (name == "noFill")
+            value = store.getInt(key, 0) != 0;
+        else
+            value = store.getString(key);
+        if (value.is_number_float() && std::isnan(value.get<double>())) value = "(not a number)";
+        if (std::string why = s.set(name, value); !why.empty()) note("stored setting " + key, why);
     }
     for (const std::string& a : commandLine_) s.assign(a);  // checked when given
     return s;

@@ -1,6 +1,8 @@
 #include "engine/core/LevelLoader.h"
 
+#include "engine/core/JsonText.h"
 #include "engine/core/Registry.h"
+#include "engine/core/SceneWarnings.h"
 #include "engine/core/World.h"
 
 #include <filesystem>
@@ -16,19 +18,6 @@ namespace {
 const std::vector<std::string> kObjectKeys = {"name",     "id",       "tag",   "layer",      "active",
                                               "position", "rotation", "scale", "components", "children"};
 const std::vector<std::string> kComponentKeys = {"type", "enabled", "fields"};
-
-std::string lineColumn(const std::string& text, size_t byte) {
-    size_t line = 1, col = 1;
-    for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            col = 1;
-        } else {
-            ++col;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(col);
-}
 
 }  // namespace
 
@@ -216,18 +205,17 @@ void discard(World& world, std::vector<GameObject*>& made) {
 }  // namespace
 
 Json LevelLoader::parse(const std::string& text, const std::string& fileName) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        // Drop the library's "[json.exception.parse_error.101] parse error at line…" prefix.
-        if (auto p = what.find(": "); p != std::string::npos) what = what.substr(p + 2);
-        throw LevelDataError({fileName + ": malformed JSON at " +
-                              lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": " + what});
-    }
+    std::string error;
+    std::optional<Json> j = parseJsonText(text, error);
+    if (!j) throw LevelDataError({fileName + ": malformed JSON at " + error});
+    return std::move(*j);
 }
 
 Json LevelLoader::parseFile(const std::string& file, const std::string& shownName) {
+    // A folder opens as a stream on some systems and reads as nothing.
+    if (isFolder(file))
+        throw LevelDataError(
+            {shownName + ": is a folder, not a file" + (file == shownName ? "" : " (" + file + ")")});
     std::ifstream in(file, std::ios::binary);
     if (!in) throw LevelDataError({shownName + ": cannot open file (" + file + ")"});
     std::stringstream ss;
@@ -327,7 +315,8 @@ std::shared_ptr<Template> LevelLoader::loadTemplate(World& world, const std::str
     return t;
 }
 
-std::vector<std::string> LevelLoader::check(const std::string& gameFile) {
+std::vector<std::string> LevelLoader::check(const std::string& gameFile, std::vector<std::string>* warnings,
+                                             const SceneReview& review) {
     std::vector<std::string> errors;
     GameData game;
     try {
@@ -345,12 +334,17 @@ std::vector<std::string> LevelLoader::check(const std::string& gameFile) {
             const std::string file = world.assets().resolve(game.scenes[i]);
             const Json doc = parseFile(file, game.scenes[i]);
             std::vector<GameObject*> roots = stage(world, doc, game.scenes[i]);
+            if (review) review(game.scenes[i], roots);
             for (GameObject* o : roots) world.destroyImmediate(*o);
+            if (warnings)
+                for (std::string& w : sceneWarnings(doc, game.scenes[i])) warnings->push_back(std::move(w));
         } catch (const LevelDataError& e) {
             errors.insert(errors.end(), e.errors().begin(), e.errors().end());
         } catch (const std::exception& e) {
             errors.push_back(game.scenes[i] + ": " + e.what());
         }
+        // No frame ends here to free what was removed; without this a long build list keeps every scene.
+        world.compact();
     }
     return errors;
 }

@@ -60,8 +60,14 @@ public:
     /// Loads a template file into a dormant tree; throws LevelDataError.
     static std::shared_ptr<Template> loadTemplate(World& world, const std::string& file,
                                                   const std::string& path);
+    /// Looks at one staged scene during a check (file as the build list names it, root objects),
+    /// before it is removed again; for warnings about data that loads but will not work.
+    using SceneReview = std::function<void(const std::string& file, const std::vector<GameObject*>& roots)>;
     /// Validates a game file with all its scenes and templates; returns every error (none: valid).
-    static std::vector<std::string> check(const std::string& gameFile);
+    /// With `warnings`, adds what the registered scene checks find in the scenes that load; `review`
+    /// sees each staged scene too.
+    static std::vector<std::string> check(const std::string& gameFile, std::vector<std::string>* warnings = nullptr,
+                                          const SceneReview& review = {});
 
 private:
     class Stager;

@@ -88,8 +88,8 @@ public:
     void destroy(GameObject& object, float delaySeconds = 0);
     void destroy(Component& component, float delaySeconds = 0);
     /// Whether the object is removed, or its removal (or a parent's) is asked for and due by the
-    /// end of this frame: its components get no start hook, no ticks and no engine callbacks for
-    /// the rest of the frame.
+    /// end of this frame: engine callbacks skip it for the rest of the frame, and its components
+    /// that have not started never start (nor tick). Started ones tick until the end of the frame.
     bool removalPending(const GameObject& object) const;
     /// Removes at once: onDisable and onDestroy run now and references read empty.
     void destroyImmediate(GameObject& object);
@@ -113,6 +113,12 @@ public:
     /// Asks the program to quit after this frame (the game's quit operation).
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
+
+    /// A short line for the player (a saving problem, say), shown on screen by the UI for
+    /// `seconds` of real time; a newer notice replaces the one shown.
+    void showNotice(std::string text, double seconds = 4.0);
+    /// The notice on screen now, or nullptr when none is due.
+    const std::string* notice() const;
 
     // Scenes.
     /// The build list (and title); scene files are relative to the content folder.
@@ -204,8 +210,6 @@ private:
     void wakeComponent(Component& c);
     void ensureStarted(Component& c);
     bool live(const Component& c) const;
-    /// Some object's removal is due by the end of this frame (a cheap test before removalPending).
-    bool anyObjectRemovalDue() const;
     void runStarts();
     void runList(std::vector<Component*>& list, const char* hook, void (Component::*fn)());
     void resumeRoutines(bool physicsTick);
@@ -258,6 +262,8 @@ private:
     HookContext current_;
 
     std::map<std::type_index, std::shared_ptr<void>> statics_;
+    std::string notice_;
+    double noticeUntil_ = -1;  ///< unscaled time the notice goes away
     std::vector<std::unique_ptr<Module>> modules_;
     std::map<std::type_index, Module*> moduleByType_;
     TraceSink trace_;

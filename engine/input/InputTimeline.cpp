@@ -1,6 +1,7 @@
 #include "engine/input/InputTimeline.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/core/JsonText.h"
+#include "engine/core/Registry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +16,7 @@ namespace wf {
 
 namespace {
 
-using TimelineJson = nlohmann::json;
+using TimelineJson = Json;
 
 // Frame starts are sums of float frame times; an event at t = 0.5 must not slip a frame
 // because 25 × 0.02 came out a hair below 0.5.
@@ -85,31 +86,20 @@ public:
 
     InputTimeline run(std::string_view text) {
         InputTimeline timeline;
-        TimelineJson root = TimelineJson::parse(text.begin(), text.end(), nullptr, false);
-        if (root.is_discarded()) {
-            // Parse again with exceptions to learn where the text breaks.
-            try {
-                const TimelineJson again = TimelineJson::parse(text.begin(), text.end());
-                (void)again;
-                fail("", "not valid JSON");
-            } catch (const TimelineJson::parse_error& e) {
-                std::string what = e.what();
-                const auto at = what.find("parse error");
-                fail("", "not valid JSON: " + (at == std::string::npos ? what : what.substr(at)));
-            }
+        std::string syntax;
+        std::optional<TimelineJson> parsed = parseJsonText(text, syntax);
+        if (!parsed) {
+            fail("", "not valid JSON at " + syntax);
             throw InputTimelineError(errors_);
         }
+        const TimelineJson& root = *parsed;
         if (!root.is_object()) {
             fail("", "a timeline is a JSON object with an \"events\" list");
             throw InputTimelineError(errors_);
         }
         checkMembers(root, "", {"origin", "mouseAsTouch", "events", "comment"});
         if (root.contains("origin")) {
-            const TimelineJson& o = root["origin"];
-            if (o == "topLeft")
-                timeline.topLeft_ = true;
-            else if (o != "bottomLeft")
-                fail("/origin", "must be \"bottomLeft\" or \"topLeft\"");
+            if (auto topLeft = readOrigin(root, "")) timeline.topLeft_ = *topLeft;
         }
         if (root.contains("mouseAsTouch")) {
             if (root["mouseAsTouch"].is_boolean())
@@ -125,10 +115,16 @@ public:
             const TimelineJson& events = root["events"];
             for (std::size_t i = 0; i < events.size(); ++i) {
                 Event e;
-                if (readEvent(events[i], "/events/" + std::to_string(i), e)) timeline.events_.push_back(e);
+                if (!readEvent(events[i], "/events/" + std::to_string(i), e)) continue;
+                if (e.type == Type::Action) {
+                    e.action = timeline.actionEvents_.size();
+                    timeline.actionEvents_.push_back(std::move(action_));
+                }
+                timeline.events_.push_back(e);
             }
         }
         if (!errors_.empty()) throw InputTimelineError(errors_);
+        timeline.index();
         return timeline;
     }
 
@@ -138,15 +134,16 @@ public:
 
 private:
     enum class SpanRule { Never, Optional, Required };
-    struct TypeInfo {
+    struct EventKind {
         std::string_view name;
         Type type;
         std::vector<std::string_view> members;
         SpanRule span;
+        TimelineAction::Kind action = TimelineAction::Kind::Call;  // for Type::Action
     };
 
-    static const std::vector<TypeInfo>& types() {
-        static const std::vector<TypeInfo> t = {
+    static const std::vector<EventKind>& types() {
+        static const std::vector<EventKind> t = {
             {"touchBegin", Type::TouchBegin, {"id", "pos"}, SpanRule::Never},
             {"touchMove", Type::TouchMove, {"id", "pos"}, SpanRule::Never},
             {"touchEnd", Type::TouchEnd, {"id", "pos"}, SpanRule::Never},
@@ -165,6 +162,23 @@ private:
             {"mousePress", Type::MousePress, {"button"}, SpanRule::Optional},
             {"wheel", Type::Wheel, {"steps"}, SpanRule::Never},
             {"orientation", Type::Orientation, {"value"}, SpanRule::Never},
+            {"tap", Type::Tap, {"id", "pos"}, SpanRule::Optional},
+            {"call",
+             Type::Action,
+             {"object", "component", "op", "arg"},
+             SpanRule::Never,
+             TimelineAction::Kind::Call},
+            {"message",
+             Type::Action,
+             {"object", "name", "arg", "children"},
+             SpanRule::Never,
+             TimelineAction::Kind::Message},
+            {"set",
+             Type::Action,
+             {"object", "component", "field", "value"},
+             SpanRule::Never,
+             TimelineAction::Kind::Set},
+            {"timeScale", Type::Action, {"value"}, SpanRule::Never, TimelineAction::Kind::TimeScale},
         };
         return t;
     }
@@ -240,15 +254,15 @@ private:
         }
         const std::size_t errorsBefore = errors_.size();
 
-        const TypeInfo* info = nullptr;
+        const EventKind* info = nullptr;
         if (require(j, p, "type", "the event type")) {
             std::string name;
             if (readName(j, p, "type", name)) {
-                for (const TypeInfo& t : types())
+                for (const EventKind& t : types())
                     if (t.name == name) info = &t;
                 if (!info) {
                     std::vector<std::string_view> names;
-                    for (const TypeInfo& t : types()) names.push_back(t.name);
+                    for (const EventKind& t : types()) names.push_back(t.name);
                     fail(p + "/type", "unknown event type " + inQuotes(name) + suggest(name, names));
                 }
             }
@@ -272,9 +286,17 @@ private:
         allowed.insert(allowed.end(), info->members.begin(), info->members.end());
         if (info->span != SpanRule::Never)
             allowed.insert(allowed.end(), {"duration", "frames", "until", "untilFrame"});
+        const bool hasPositions =
+            std::find(info->members.begin(), info->members.end(), "pos") != info->members.end() ||
+            e.type == Type::Drag;
+        if (hasPositions) allowed.push_back("origin");
         checkMembers(j, p, allowed);
+        if (hasPositions && j.contains("origin")) e.topLeft = readOrigin(j, p);
 
-        readFields(j, p, e);
+        if (e.type == Type::Action)
+            readAction(j, p, info->action);
+        else
+            readFields(j, p, e);
         readSpan(j, p, *info, e);
         return errors_.size() == errorsBefore;
     }
@@ -323,8 +345,11 @@ private:
         switch (e.type) {
             case Type::TouchBegin:
             case Type::TouchMove:
+            case Type::Tap:
                 readId();
                 readPos("pos", true);
+                break;
+            case Type::Action:
                 break;
             case Type::TouchEnd:
                 readId();
@@ -400,7 +425,7 @@ private:
         }
     }
 
-    void readSpan(const TimelineJson& j, const std::string& p, const TypeInfo& info, Event& e) {
+    void readSpan(const TimelineJson& j, const std::string& p, const EventKind& info, Event& e) {
         if (info.span == SpanRule::Never) return;
         const char* keys[] = {"duration", "frames", "until", "untilFrame"};
         int given = 0;
@@ -433,6 +458,252 @@ private:
         }
     }
 
+    std::optional<bool> readOrigin(const TimelineJson& obj, const std::string& p) {
+        const TimelineJson& o = obj["origin"];
+        if (o == "topLeft") return true;
+        if (o == "bottomLeft") return false;
+        fail(p + "/origin", "must be \"bottomLeft\" or \"topLeft\"");
+        return std::nullopt;
+    }
+
+    static std::string suggestAmong(std::string_view name, const std::vector<std::string>& names) {
+        std::vector<std::string_view> views(names.begin(), names.end());
+        return suggest(name, views);
+    }
+
+    static std::vector<const ::wf::TypeInfo*> componentTypes() {
+        std::vector<const ::wf::TypeInfo*> out;
+        for (const ::wf::TypeInfo* t : Registry::instance().all())
+            if (!t->isRecord && !t->isEnum) out.push_back(t);
+        return out;
+    }
+
+    const ::wf::TypeInfo* componentType(const std::string& name, const std::string& pointer) {
+        const ::wf::TypeInfo* t = Registry::instance().find(name);
+        if (t && !t->isRecord && !t->isEnum) return t;
+        std::vector<std::string> names;
+        for (const ::wf::TypeInfo* c : componentTypes()) names.push_back(c->name);
+        fail(pointer, "unknown component " + inQuotes(name) + suggestAmong(name, names));
+        return nullptr;
+    }
+
+    /// Every registered operation of that name, one per component type that has it.
+    static std::vector<const OperationInfo*> operationsNamed(const std::string& name) {
+        std::vector<const OperationInfo*> out;
+        for (const ::wf::TypeInfo* t : componentTypes())
+            if (const OperationInfo* op = t->op(name)) out.push_back(op);
+        return out;
+    }
+
+    static std::vector<std::string> operationNames(const ::wf::TypeInfo* only) {
+        std::vector<std::string> names;
+        for (const ::wf::TypeInfo* t : componentTypes()) {
+            if (only && t != only) continue;
+            for (const OperationInfo* op : t->ops()) names.push_back(op->name);
+        }
+        return names;
+    }
+
+    /// The argument as the operation reads it; "value" (or operations that differ) takes any.
+    void readArgument(const TimelineJson& j, const std::string& p,
+                      const std::vector<const OperationInfo*>& ops, TimelineAction& a) {
+        std::string type;
+        bool someTakeNone = false, typesDiffer = false;
+        for (const OperationInfo* op : ops) {
+            if (op->argument.empty()) {
+                someTakeNone = true;
+            } else if (type.empty()) {
+                type = op->argument;
+            } else if (type != op->argument) {
+                typesDiffer = true;
+            }
+        }
+        if (typesDiffer) type = "value";
+        if (!j.contains("arg")) {
+            if (!someTakeNone) fail(p + "/arg", "missing: the argument, " + describeType(type));
+            return;
+        }
+        if (type.empty()) {
+            fail(p + "/arg", inQuotes(a.name) + " takes no argument");
+            return;
+        }
+        const TimelineJson& v = j["arg"];
+        const std::string at = p + "/arg";
+        auto isVec3 = [&] {
+            return v.is_array() && v.size() == 3 &&
+                   std::all_of(v.begin(), v.end(), [](const TimelineJson& n) {
+                       return n.is_number() && std::isfinite(n.get<double>());
+                   });
+        };
+        if (type == "float") {
+            if (v.is_number() && std::isfinite(v.get<double>()))
+                a.arg = Value(v.get<float>());
+            else
+                fail(at, "must be a number: " + inQuotes(a.name) + " takes a float");
+        } else if (type == "int") {
+            const double d = v.is_number_integer() ? v.get<double>() : 0.5;
+            if (v.is_number_integer() && d >= std::numeric_limits<int>::min() &&
+                d <= std::numeric_limits<int>::max())
+                a.arg = Value(v.get<int>());
+            else
+                fail(at, "must be a whole number: " + inQuotes(a.name) + " takes an int");
+        } else if (type == "bool") {
+            if (v.is_boolean())
+                a.arg = Value(v.get<bool>());
+            else
+                fail(at, "must be true or false: " + inQuotes(a.name) + " takes a bool");
+        } else if (type == "string") {
+            if (v.is_string())
+                a.arg = Value(v.get<std::string>());
+            else
+                fail(at, "must be a string: " + inQuotes(a.name) + " takes a string");
+        } else if (type == "Vec3") {
+            if (isVec3())
+                a.arg = Value(Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+            else
+                fail(at, "must be [x, y, z], three numbers: " + inQuotes(a.name) + " takes a Vec3");
+        } else if (type == "GameObject") {
+            if (v.is_string() && !v.get<std::string>().empty())
+                a.argObject = v.get<std::string>();
+            else if (v.is_null())
+                a.arg = Value(Ref<GameObject>{});
+            else
+                fail(at,
+                     "must be an object's name or path, or null: " + inQuotes(a.name) + " takes an object");
+        } else if (v.is_boolean()) {
+            a.arg = Value(v.get<bool>());
+        } else if (v.is_number_integer() && v.get<double>() >= std::numeric_limits<int>::min() &&
+                   v.get<double>() <= std::numeric_limits<int>::max()) {
+            a.arg = Value(v.get<int>());
+        } else if (v.is_number() && std::isfinite(v.get<double>())) {
+            a.arg = Value(v.get<float>());
+        } else if (v.is_string()) {
+            a.arg = Value(v.get<std::string>());
+        } else if (isVec3()) {
+            a.arg = Value(Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()});
+        } else if (!v.is_null()) {
+            fail(at, "must be a number, true or false, a string or [x, y, z]");
+        }
+    }
+
+    static std::string describeType(const std::string& type) {
+        if (type == "int") return "a whole number";
+        if (type == "float") return "a number";
+        if (type == "bool") return "true or false";
+        if (type == "string") return "a string";
+        if (type == "Vec3") return "[x, y, z]";
+        if (type == "GameObject") return "an object's name or path";
+        return "a value";
+    }
+
+    void readAction(const TimelineJson& j, const std::string& p, TimelineAction::Kind kind) {
+        using Kind = TimelineAction::Kind;
+        TimelineAction a;
+        a.kind = kind;
+        a.where = file_ + ": " + p;
+        if (kind == Kind::TimeScale) {
+            double v = 0;
+            if (require(j, p, "value", "the time scale") && readNumber(j, p, "value", v)) {
+                if (v < 0) fail(p + "/value", "must not be negative");
+                a.timeScale = static_cast<float>(v);
+            }
+            action_ = std::move(a);
+            return;
+        }
+        if (require(j, p, "object", "the object's name or path") && readName(j, p, "object", a.object) &&
+            a.object.empty())
+            fail(p + "/object", "must name an object");
+        const ::wf::TypeInfo* type = nullptr;
+        bool typeGiven = false;
+        if (j.contains("component") || kind == Kind::Set) {
+            typeGiven = true;
+            if (require(j, p, "component", "the component type") &&
+                readName(j, p, "component", a.component)) {
+                // An object's own switch is set like a field of it.
+                if (kind == Kind::Set && a.component == "GameObject") {
+                    readSwitch(j, p, "active", a);
+                    action_ = std::move(a);
+                    return;
+                }
+                type = componentType(a.component, p + "/component");
+            }
+        }
+        if (kind == Kind::Call) {
+            if (!require(j, p, "op", "the operation's name") || !readName(j, p, "op", a.name)) return;
+            std::vector<const OperationInfo*> ops;
+            if (typeGiven) {
+                if (!type) return;
+                if (const OperationInfo* op = type->op(a.name))
+                    ops.push_back(op);
+                else
+                    fail(p + "/op", type->name + " has no operation " + inQuotes(a.name) +
+                                        suggestAmong(a.name, operationNames(type)));
+            } else {
+                ops = operationsNamed(a.name);
+                if (ops.empty())
+                    fail(p + "/op", "no component has an operation " + inQuotes(a.name) +
+                                        suggestAmong(a.name, operationNames(nullptr)));
+            }
+            if (!ops.empty()) readArgument(j, p, ops, a);
+        } else if (kind == Kind::Message) {
+            if (!require(j, p, "name", "the message's name") || !readName(j, p, "name", a.name)) return;
+            const std::vector<const OperationInfo*> ops = operationsNamed(a.name);
+            if (ops.empty())
+                fail(p + "/name", "no component has an operation " + inQuotes(a.name) +
+                                      suggestAmong(a.name, operationNames(nullptr)));
+            else
+                readArgument(j, p, ops, a);
+            if (j.contains("children")) {
+                if (j["children"].is_boolean())
+                    a.children = j["children"].get<bool>();
+                else
+                    fail(p + "/children", "must be true or false");
+            }
+        } else if (kind == Kind::Set) {
+            if (!require(j, p, "field", "the field's name") || !readName(j, p, "field", a.name) || !type)
+                return;
+            const FieldInfo* f = type->field(a.name);
+            if (!f && a.name == "enabled") {
+                readSwitch(j, p, "enabled", a);
+                action_ = std::move(a);
+                return;
+            }
+            if (!f) {
+                std::vector<std::string> names;
+                for (const FieldInfo* fi : type->fields()) names.push_back(fi->name);
+                fail(p + "/field",
+                     type->name + " has no field " + inQuotes(a.name) + suggestAmong(a.name, names));
+                return;
+            }
+            if (!require(j, p, "value", "the field's value")) return;
+            a.value = j["value"];
+            // Read it once into a fresh component, so that a wrong value is refused with the file.
+            if (type->create) {
+                std::unique_ptr<Component> probe = type->create();
+                ReadContext ctx;
+                ctx.file = file_;
+                f->type().read(a.value, f->access(probe.get()), ctx, p + "/value");
+                errors_.insert(errors_.end(), ctx.errors.begin(), ctx.errors.end());
+            }
+        }
+        action_ = std::move(a);
+    }
+
+    /// A "set" of an object's "active" or a component's "enabled": true or false.
+    void readSwitch(const TimelineJson& j, const std::string& p, const char* name, TimelineAction& a) {
+        if (!require(j, p, "field", "the field's name") || !readName(j, p, "field", a.name)) return;
+        if (a.name != name) {
+            fail(p + "/field",
+                 a.component + " has no field " + inQuotes(a.name) + " (did you mean \"" + name + "\"?)");
+            return;
+        }
+        if (require(j, p, "value", "true or false") && !j["value"].is_boolean())
+            fail(p + "/value", "must be true or false");
+        else if (j.contains("value"))
+            a.value = j["value"];
+    }
+
+    TimelineAction action_;  // the last action event read
     std::string file_;
     std::vector<std::string> errors_;
 };
@@ -442,6 +713,7 @@ InputTimeline InputTimeline::parse(std::string_view text, const std::string& fil
 }
 
 InputTimeline InputTimeline::load(const std::string& path) {
+    if (isFolder(path)) throw InputTimelineError({path + ": is a folder, not a timeline file"});
     std::ifstream in(path, std::ios::binary);
     if (!in) throw InputTimelineError({path + ": cannot read the file: " + std::strerror(errno)});
     std::ostringstream text;
@@ -452,49 +724,57 @@ InputTimeline InputTimeline::load(const std::string& path) {
 
 // Playing --------------------------------------------------------------------
 
-Vec2 InputTimeline::toInput(const Input& input, Vec2 p) const {
-    return topLeft_ ? input.toTopLeft(p) : p;
+Vec2 InputTimeline::toInput(const Input& input, const Event& e, Vec2 p) const {
+    return e.topLeft.value_or(topLeft_) ? input.toTopLeft(p) : p;
+}
+
+void InputTimeline::index() {
+    byFrame_.clear();
+    byTime_.clear();
+    for (std::size_t i = 0; i < events_.size(); ++i) (events_[i].atFrame ? byFrame_ : byTime_).push_back(i);
+    std::stable_sort(byFrame_.begin(), byFrame_.end(),
+                     [&](std::size_t a, std::size_t b) { return events_[a].frame < events_[b].frame; });
+    std::stable_sort(byTime_.begin(), byTime_.end(),
+                     [&](std::size_t a, std::size_t b) { return events_[a].t < events_[b].t; });
+    nextByFrame_ = nextByTime_ = 0;
 }
 
 void InputTimeline::feed(Input& input, long frame, double time) {
     if (!configured_) {
         configured_ = true;
-        started_.assign(events_.size(), false);
         if (mouseAsTouch_) input.setMouseAsTouch(*mouseAsTouch_);
     }
     // Spans that began in earlier frames move on first; their inputs were down before anything new.
     std::erase_if(active_, [&](Active& a) { return !advance(input, a, frame, time); });
 
+    // Only the events whose time has come: a long timeline costs nothing per frame for the rest.
     std::vector<std::size_t> due;
-    for (std::size_t i = 0; i < events_.size(); ++i) {
-        const Event& e = events_[i];
-        if (started_[i]) continue;
-        if (e.atFrame ? frame >= e.frame : time + kTimeEpsilon >= e.t) due.push_back(i);
-    }
+    while (nextByFrame_ < byFrame_.size() && frame >= events_[byFrame_[nextByFrame_]].frame)
+        due.push_back(byFrame_[nextByFrame_++]);
+    while (nextByTime_ < byTime_.size() && time + kTimeEpsilon >= events_[byTime_[nextByTime_]].t)
+        due.push_back(byTime_[nextByTime_++]);
+    std::sort(due.begin(), due.end());  // file order, for ties
     std::stable_sort(due.begin(), due.end(), [&](std::size_t a, std::size_t b) {
         const double ta = events_[a].atFrame ? time : events_[a].t;
         const double tb = events_[b].atFrame ? time : events_[b].t;
         return ta < tb;
     });
-    for (std::size_t i : due) {
-        started_[i] = true;
-        start(input, i, frame, time);
-    }
+    for (std::size_t i : due) start(input, i, frame, time);
 }
 
 bool InputTimeline::finished() const {
-    if (!configured_) return events_.empty();
-    return active_.empty() && std::all_of(started_.begin(), started_.end(), [](bool s) { return s; });
+    return active_.empty() && nextByFrame_ == byFrame_.size() && nextByTime_ == byTime_.size();
 }
 
 void InputTimeline::start(Input& input, std::size_t index, long frame, double time) {
     const Event& e = events_[index];
     switch (e.type) {
         case Type::TouchBegin:
-        case Type::TouchMove: {
-            const Vec2 p = toInput(input, *e.pos);
+        case Type::TouchMove:
+        case Type::Tap: {
+            const Vec2 p = toInput(input, e, *e.pos);
             fingerAt_[e.id] = p;
-            if (e.type == Type::TouchBegin)
+            if (e.type != Type::TouchMove)
                 input.beginTouch(e.id, p);
             else
                 input.moveTouch(e.id, p);
@@ -502,7 +782,9 @@ void InputTimeline::start(Input& input, std::size_t index, long frame, double ti
         }
         case Type::TouchEnd: {
             auto at = fingerAt_.find(e.id);
-            const Vec2 p = e.pos ? toInput(input, *e.pos) : at != fingerAt_.end() ? at->second : Vec2{0, 0};
+            const Vec2 p = e.pos                   ? toInput(input, e, *e.pos)
+                           : at != fingerAt_.end() ? at->second
+                                                   : Vec2{0, 0};
             input.endTouch(e.id, p);
             fingerAt_.erase(e.id);
             break;
@@ -512,7 +794,7 @@ void InputTimeline::start(Input& input, std::size_t index, long frame, double ti
             fingerAt_.erase(e.id);
             break;
         case Type::Drag: {
-            const Vec2 p = toInput(input, e.from);
+            const Vec2 p = toInput(input, e, e.from);
             fingerAt_[e.id] = p;
             input.beginTouch(e.id, p);
             break;
@@ -538,10 +820,10 @@ void InputTimeline::start(Input& input, std::size_t index, long frame, double ti
             const Vec2 from = mouseAt_.value_or(input.mousePosition());
             Vec2 delta, to;
             if (e.isDelta) {
-                delta = topLeft_ ? Vec2{e.pos->x, -e.pos->y} : *e.pos;
+                delta = e.topLeft.value_or(topLeft_) ? Vec2{e.pos->x, -e.pos->y} : *e.pos;
                 to = from + delta;
             } else {
-                to = toInput(input, *e.pos);
+                to = toInput(input, e, *e.pos);
                 delta = to - from;
             }
             mouseAt_ = to;
@@ -562,9 +844,12 @@ void InputTimeline::start(Input& input, std::size_t index, long frame, double ti
         case Type::Orientation:
             input.setDeviceOrientation(e.orientation);
             break;
+        case Type::Action:
+            if (actions_) actions_(actionEvents_[e.action]);
+            break;
     }
-    if (e.type == Type::Drag || e.type == Type::KeyPress || e.type == Type::ButtonPress ||
-        e.type == Type::MousePress || e.type == Type::Axis)
+    if (e.type == Type::Drag || e.type == Type::Tap || e.type == Type::KeyPress ||
+        e.type == Type::ButtonPress || e.type == Type::MousePress || e.type == Type::Axis)
         active_.push_back({index, frame, time});
 }
 
@@ -607,7 +892,7 @@ bool InputTimeline::advance(Input& input, Active& a, long frame, double time) {
         if (over) release(input, e);
         return !over;
     }
-    const Vec2 from = toInput(input, e.from), to = toInput(input, e.to);
+    const Vec2 from = toInput(input, e, e.from), to = toInput(input, e, e.to);
     if (a.reached) {
         input.endTouch(e.id, to);
         fingerAt_.erase(e.id);
@@ -635,6 +920,12 @@ void InputTimeline::release(Input& input, const Event& e) {
         case Type::Axis:
             input.clearAxisOverride(e.name);
             break;
+        case Type::Tap: {
+            const Vec2 p = toInput(input, e, *e.pos);
+            input.endTouch(e.id, p);
+            fingerAt_.erase(e.id);
+            break;
+        }
         default:
             break;
     }

@@ -57,6 +57,23 @@ TEST(Options, ReadsEveryOption) {
     EXPECT_EQ(o->height, 240);
 }
 
+TEST(Options, StoreSeedsTakeTheTypeTheGameReadsThemAs) {
+    std::string error;
+    auto o = parseOptions({"--store", "CurrentLevel=5", "--store", "SliderSound=1", "--store", "Other=0.25",
+                           "--store", "Label:string=12", "--store", "Count=-3", "--store", "Word=hello"},
+                          error);
+    ASSERT_TRUE(o) << error;
+    ASSERT_EQ(o->store.size(), 6u);
+    EXPECT_EQ(o->store[0].key, "CurrentLevel");
+    EXPECT_EQ(std::get<int>(o->store[0].value), 5);
+    EXPECT_EQ(std::get<float>(o->store[1].value), 1.0f) << "the volume is a float even when written whole";
+    EXPECT_EQ(std::get<float>(o->store[2].value), 0.25f);
+    EXPECT_EQ(o->store[3].key, "Label");
+    EXPECT_EQ(std::get<std::string>(o->store[3].value), "12");
+    EXPECT_EQ(std::get<int>(o->store[4].value), -3);
+    EXPECT_EQ(std::get<std::string>(o->store[5].value), "hello");
+}
+
 TEST(Options, RefusesBadOptionsWithAReason) {
     const struct {
         std::vector<std::string> args;
@@ -67,7 +84,17 @@ TEST(Options, RefusesBadOptionsWithAReason) {
         {{"--frames", "ten"}, "whole number"},
         {{"--frames", "-3"}, "0 or more"},
         {{"--scene", "1.5"}, "whole number"},
-        {{"--dt", "0"}, "above 0"},
+        {{"--dt", "0"}, "from 0.0001 to 1"},
+        {{"--dt", "1e-50"}, "from 0.0001 to 1"},
+        {{"--dt", "nan"}, "from 0.0001 to 1"},
+        {{"--scene", "4294967297"}, "--scene needs a build index of the game, got '4294967297'"},
+        {{"--watch", "Player/Animator[x]/state"}, "index is a whole number in brackets"},
+        {{"--watch", "Player/CharacterMotor/movement..velocity"}, ".member or [index]"},
+        {{"--watch", "timeScale"}, "global value such as Time.timeScale"},
+        {{"--store", "CurrentLevel"}, "--store needs KEY=VALUE"},
+        {{"--store", "CurrentLevel=five"}, "CurrentLevel is a whole number, got 'five'"},
+        {{"--store", "SliderSound=loud"}, "SliderSound is a number"},
+        {{"--store", "Name:text=x"}, "int, float or string"},
         {{"--dt", "abc"}, "--dt"},
         {{"--watch", "Player/grounded"}, "Object/Component/field"},
         {{"--watch", "Player//x"}, "Object/Component/field"},

@@ -310,13 +310,31 @@ INSTANTIATE_TEST_SUITE_P(
                 "\"landscapeLeft\"?)"}),
     [](const testing::TestParamInfo<BadCase>& info) { return std::string(info.param.name); });
 
-TEST(InputTimeline, InvalidJsonSaysWhere) {
-    try {
-        InputTimeline::parse("{\"events\": [\n  {\"t\": 0,}\n]}", "run.json");
-        FAIL() << "accepted";
-    } catch (const InputTimelineError& e) {
-        ASSERT_EQ(e.errors().size(), 1u);
-        EXPECT_EQ(e.errors()[0].rfind("run.json: not valid JSON: parse error at line 2", 0), 0u) << e.what();
+TEST(InputTimeline, TextThatIsNotJsonSaysLineAndColumn) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"{\"events\": [\n  {\"t\": 0,}\n]}",
+         "run.json: not valid JSON at line 2, column 11: syntax error while parsing object key - unexpected "
+         "'}'; expected string literal"},
+        // Thousands of levels once overflowed the stack inside the parser.
+        {"{\"events\": [{\"t\": 0, \"value\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+         "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]}]}",
+         "run.json: not valid JSON at line 1, column 153: nested too deeply: more than 128 levels of lists and "
+         "objects"},
+        // Too large for a double: the library's own error carries no place.
+        {"{\"events\": [\n  {\"t\": 8e888, \"type\": \"keyDown\", \"key\": \"a\"}\n]}",
+         "run.json: not valid JSON at line 2, column 9: number overflow parsing '8e888'"},
+    };
+    for (const auto& c : cases) {
+        try {
+            InputTimeline::parse(c.text, "run.json");
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const InputTimelineError& e) {
+            ASSERT_EQ(e.errors().size(), 1u);
+            EXPECT_EQ(e.errors()[0], c.error);
+        }
     }
 }
 
