@@ -316,7 +316,7 @@ void AdsModule::draw(DrawList& out) const {
     out.commands.push_back(
         text({24 * s, 18 * s, 300 * s, 40 * s}, "Advertisement", 26 * s, TextAnchor::MiddleLeft, dim, "Ad.Label"));
     if (shown_->unitId() == kTestInterstitialUnit) {
-        const Rect badge{220 * s, 22 * s, 110 * s, 32 * s};
+        const Rect badge{236 * s, 22 * s, 110 * s, 32 * s};
         out.commands.push_back(rect(badge, {0.98f, 0.8f, 0.25f, 1}, "Ad.TestBadge"));
         out.commands.push_back(text(badge, "Test ad", 20 * s, TextAnchor::MiddleCenter, {0.12f, 0.1f, 0.05f, 1},
                                     "Ad.TestBadge"));
