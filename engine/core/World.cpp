@@ -455,13 +455,13 @@ void World::onActiveChanged(GameObject& o, bool nowActive) {
 // ---- frame ----
 
 void World::runList(std::vector<Component*>& list, const char* hook, void (Component::*fn)()) {
-    // Components added during the pass are appended; they run from the next pass. One that has not
-    // started and whose object is on its way out never starts, so it does not tick either.
+    // Components added during the pass are appended; they run from the next pass. Objects on their
+    // way out (asked for earlier, even earlier in this pass) get no more ticks and no late start.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!live(*c)) continue;
-        if (!c->started_ && !pendingDestroy_.empty() && removalPending(*c->gameObject_)) continue;
+        if (!pendingDestroy_.empty() && removalPending(*c->gameObject_)) continue;
         if (!c->started_) ensureStarted(*c);
         if (!live(*c)) continue;
         callHook(*c, hook, [&] { (c->*fn)(); });

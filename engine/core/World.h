@@ -88,8 +88,8 @@ public:
     void destroy(GameObject& object, float delaySeconds = 0);
     void destroy(Component& component, float delaySeconds = 0);
     /// Whether the object is removed, or its removal (or a parent's) is asked for and due by the
-    /// end of this frame: engine callbacks skip it for the rest of the frame, and its components
-    /// that have not started never start (nor tick). Started ones tick until the end of the frame.
+    /// end of this frame: from then on its components get no start hook, no ticks and no engine
+    /// callbacks.
     bool removalPending(const GameObject& object) const;
     /// Removes at once: onDisable and onDestroy run now and references read empty.
     void destroyImmediate(GameObject& object);

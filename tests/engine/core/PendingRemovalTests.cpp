@@ -1,5 +1,5 @@
-// A component whose object's removal is asked for before it has started never starts (and so never
-// ticks): a duplicate that removes itself in its creation hook cannot act in its start hook.
+// Components of an object whose removal is asked for (and due) get no start and no ticks: a
+// duplicate that removes itself in its creation hook cannot act in its start hook.
 
 #include "tests/engine/core/CoreTestSupport.h"
 
@@ -42,6 +42,18 @@ TEST(PendingRemoval, AnObjectRemovedBeforeItsTurnToStartNeverStarts) {
     w.step(2);
     EXPECT_EQ(events(w.world()).with("T."),
               (std::vector<std::string>{"T.awake", "T.onEnable", "T.onDisable", "T.onDestroy"}));
+}
+
+TEST(PendingRemoval, ARemovalDueLaterLeavesTheObjectTickingUntilItIsDue) {
+    TestWorld w;  // 0.02 s frames
+    w.load(R"({"objects": [{"name": "Doomed", "components": [{"type": "TestRecorder", "fields": {"label": "D"}}]}]})");
+    w.step();
+    w->destroy(w.object("Doomed"), 0.05f);  // due at 0.07 s
+    w.step(2);
+    EXPECT_EQ(events(w.world()).count("D.update"), 3);
+    w.step();
+    EXPECT_EQ(events(w.world()).count("D.update"), 3) << "no ticks in the frame it is due";
+    EXPECT_EQ(events(w.world()).count("D.onDestroy"), 1);
 }
 
 }  // namespace
