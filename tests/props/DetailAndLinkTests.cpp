@@ -28,10 +28,12 @@ TEST(CustomLoD, OnOnlyWhileStrictlyNearerThanDistance) {
         float distance, Distance;
         bool on;
     };
-    for (const Case& c : std::vector<Case>{{9.5f, 10, true}, {10, 10, false}, {10.5f, 10, false}, {0, 0, false}}) {
+    for (const Case& c :
+         std::vector<Case>{{9.5f, 10, true}, {10, 10, false}, {10.5f, 10, false}, {0, 0, false}}) {
         SCOPED_TRACE(std::to_string(c.distance) + " from the camera, Distance " + std::to_string(c.Distance));
         TestWorld w;
-        w.load(lodScene(c.distance, R"({"target": "Lantern", "Distance": )" + std::to_string(c.Distance) + "}"));
+        w.load(
+            lodScene(c.distance, R"({"target": "Lantern", "Distance": )" + std::to_string(c.Distance) + "}"));
         w.step();
         EXPECT_EQ(w.object("Lantern").activeSelf(), c.on);
         EXPECT_EQ(w.component<CustomLoD>("Switcher").mCamera.get(), &w.object("Main Camera"));

@@ -46,7 +46,8 @@ TEST(PendingRemoval, AnObjectRemovedBeforeItsTurnToStartNeverStarts) {
 
 TEST(PendingRemoval, ARemovalDueLaterLeavesTheObjectTickingUntilItIsDue) {
     TestWorld w;  // 0.02 s frames
-    w.load(R"({"objects": [{"name": "Doomed", "components": [{"type": "TestRecorder", "fields": {"label": "D"}}]}]})");
+    w.load(
+        R"({"objects": [{"name": "Doomed", "components": [{"type": "TestRecorder", "fields": {"label": "D"}}]}]})");
     w.step();
     w->destroy(w.object("Doomed"), 0.05f);  // due at 0.07 s
     w.step(2);
