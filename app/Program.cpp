@@ -57,10 +57,10 @@ int printComponents(std::ostream& out) {
 int checkGame(const std::string& file, std::ostream& out, std::ostream& err) {
     std::vector<std::string> warnings;
     const std::vector<std::string> errors = LevelLoader::check(
-        file, [&warnings](const std::string& scene, const std::vector<GameObject*>& roots) {
+        file, &warnings, [&warnings](const std::string& scene, const std::vector<GameObject*>& roots) {
             for (const std::string& w : lintScene(scene, roots)) warnings.push_back(w);
         });
-    for (const auto& w : warnings) err << w << '\n';
+    for (const auto& w : warnings) err << "warning: " << w << '\n';
     for (const auto& e : errors) err << e << '\n';
     const std::string warned = warnings.empty() ? ""
                                                 : " (" + std::to_string(warnings.size()) +

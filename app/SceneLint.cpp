@@ -50,7 +50,7 @@ void lintObject(const GameObject& o, const std::string& ptr, const std::string& 
             const float reach = *dist + kProbeMargin;
             if (reach + 1e-4f < rest)  // 1.05 + 0.03 is a hair under 1.08 in floats
                 out.push_back(file + ": " + ptr + "/components/" + std::to_string(probeIndex) +
-                              "/fields/distToGround: warning: the ground probe reaches " + number(reach) +
+                              "/fields/distToGround: the ground probe reaches " + number(reach) +
                               " below the origin, but the character controller rests it " + number(rest) +
                               " above the ground (half its height plus its skin width " + number(*skin) +
                               "), so the probe never finds the ground; make distToGround at least " +

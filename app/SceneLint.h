@@ -9,7 +9,7 @@ namespace wf {
 
 class GameObject;
 
-/// Warnings about one staged scene ("file: /json/pointer: warning: reason").
+/// Warnings about one staged scene ("file: /json/pointer: reason").
 ///
 /// A touch controller's ground probe (CameraRelativeControlMy, reaching distToGround + 0.03
 /// below the object's origin) that stops short of where its character controller rests: the

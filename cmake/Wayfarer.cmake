@@ -55,8 +55,11 @@ endfunction()
 # Links every Wayfarer library whole into a program, so that no component's
 # self-registration is dropped by the linker. The archives are passed whole
 # first; the normal link after them brings their dependencies in order.
+# Extra libraries to link whole come after the target. (One --whole-archive group only: CMake
+# drops repeated link options.)
 function(wf_link_game target)
   get_property(libs GLOBAL PROPERTY WF_GAME_LIBRARIES)
+  list(APPEND libs ${ARGN})
   set(archives "")
   foreach(lib ${libs})
     list(APPEND archives "$<TARGET_FILE:${lib}>")
@@ -77,9 +80,11 @@ function(wf_test name)
     target_precompile_headers(${name} REUSE_FROM wf_testing)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  wf_link_game(${name})
   if(TARGET wf_testing)
-    target_link_libraries(${name} PRIVATE wf_testing)
+    # Whole, like the game libraries, for the test components it registers.
+    wf_link_game(${name} wf_testing)
+  else()
+    wf_link_game(${name})
   endif()
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60

@@ -7,7 +7,7 @@
 namespace wf {
 
 void Settings::StartGame() {
-    SettingsStore& settings = settingsOf(world());
+    StoredSettings& settings = settingsOf(world());
     settings.setInt("NewGame", 0);
     // Continue starts over from the first level whatever index the new game opens.
     settings.setInt("CurrentLevel", 1);
@@ -15,8 +15,12 @@ void Settings::StartGame() {
 }
 
 void Settings::ContinueGame() {
-    SettingsStore& settings = settingsOf(world());
-    world().loadScene(settings.getInt("CurrentLevel"));
+    StoredSettings& settings = settingsOf(world());
+    int level = settings.getInt("CurrentLevel");
+    // An unreadable store hides where the player got to: start at the first level rather than
+    // leave the player in the menu.
+    if (level == 0 && !settings.readable()) level = 1;
+    world().loadScene(level);
     // The load happens at the end of the frame, so this write is never skipped.
     settings.setInt("NewGame", 1);
 }

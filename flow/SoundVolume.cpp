@@ -9,7 +9,7 @@
 namespace wf {
 
 float SoundVolume::stored(World& world) {
-    SettingsStore& settings = settingsOf(world);
+    StoredSettings& settings = settingsOf(world);
     // An absent key would read 0.0 and leave a fresh install silent.
     if (!settings.hasKey(kKey)) settings.setFloat(kKey, kFreshVolume);
     return settings.getFloat(kKey);

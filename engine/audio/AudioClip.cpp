@@ -53,7 +53,12 @@ WavFormat readFormat(const unsigned char* p, std::uint32_t size, const std::stri
         fail(name, "unsupported " + std::to_string(f.bits) + "-bit samples, need 8- or 16-bit PCM");
     if (f.channels != 1 && f.channels != 2)
         fail(name, "unsupported channel count " + std::to_string(f.channels) + ", need mono or stereo");
-    if (f.rate == 0) fail(name, "sample rate is 0");
+    // Outside this range a header is more likely damaged than meant, and resampling a 1 Hz
+    // header to the mix rate would inflate a tiny file into gigabytes.
+    if (f.rate < AudioClip::kMinSourceRate || f.rate > AudioClip::kMaxSourceRate)
+        fail(name, "sample rate " + std::to_string(f.rate) + " Hz is outside " +
+                       std::to_string(AudioClip::kMinSourceRate) + "…" +
+                       std::to_string(AudioClip::kMaxSourceRate) + " Hz");
     if (f.blockAlign != f.channels * (f.bits / 8))
         fail(name, "block align " + std::to_string(f.blockAlign) + " does not match " +
                        std::to_string(f.channels) + " channel(s) of " + std::to_string(f.bits) + " bits");
@@ -159,6 +164,9 @@ std::shared_ptr<const AudioClip> AudioClip::fromWavBytes(const std::vector<unsig
     // A trailing partial frame carries no full sample for every channel; it is dropped.
     const std::size_t frames = dataSize / f.blockAlign;
     const double length = static_cast<double>(frames) / f.rate;
+    if (length > AudioClip::kMaxSeconds)
+        fail(name, "clip is " + std::to_string(static_cast<long long>(length)) + " s long, longer than the " +
+                       std::to_string(static_cast<int>(AudioClip::kMaxSeconds)) + " s a clip may be");
     return std::make_shared<const AudioClip>(name, toMixFormat(f, data, frames), length,
                                              static_cast<int>(f.rate), f.channels);
 }

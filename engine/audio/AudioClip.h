@@ -2,6 +2,7 @@
 // A sound in the mixer's format: interleaved stereo float frames at the mixing rate.
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -18,8 +19,12 @@ public:
 
 class AudioClip {
 public:
-    static constexpr int kSampleRate = 48000;  ///< mixing rate, frames per second
-    static constexpr int kChannels = 2;        ///< every clip is stored as stereo
+    static constexpr int kSampleRate = 48000;                ///< mixing rate, frames per second
+    static constexpr std::uint32_t kMinSourceRate = 4000;    ///< lowest WAV sample rate accepted, Hz
+    static constexpr std::uint32_t kMaxSourceRate = 384000;  ///< highest WAV sample rate accepted, Hz
+    /// Longest clip accepted (it is held decoded at the mixing rate: about 115 MB at this length).
+    static constexpr double kMaxSeconds = 300;
+    static constexpr int kChannels = 2;  ///< every clip is stored as stereo
 
     /// Loads an 8- or 16-bit PCM WAV file (mono or stereo, any rate), converted to the mixer's format.
     /// Throws AudioError naming the file and the reason when it is missing or malformed.

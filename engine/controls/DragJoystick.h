@@ -26,14 +26,6 @@ class GameObject;
 
 class DragJoystick final : public Component, public PointerHandler {
 public:
-    DragJoystick() = default;
-    /// A copy starts at rest, not held by the original's pointer.
-    DragJoystick(const DragJoystick& other)
-        : Component(other),
-          MovementRange(other.MovementRange),
-          player(other.player),
-          Katapulta(other.Katapulta) {}
-
     int MovementRange = 100;    ///< pixels the knob may travel from rest on each axis
     Ref<GameObject> player;     ///< gets the joystick messages
     Ref<GameObject> Katapulta;  ///< the object carrying the siege weapon; gets the camera messages

@@ -14,11 +14,6 @@ namespace wf {
 
 class Joystick final : public Component {
 public:
-    Joystick() = default;
-    /// A copy starts at rest, not held by the original's finger.
-    Joystick(const Joystick& other)
-        : Component(other), deadZone(other.deadZone), normalize(other.normalize) {}
-
     Vec2 deadZone{0, 0};     ///< |position| below this on an axis reads 0
     bool normalize = false;  ///< outside the dead zone, rescale so the range still starts at 0
 

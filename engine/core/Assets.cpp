@@ -11,15 +11,35 @@ AssetTypes& AssetTypes::instance() {
     return types;
 }
 
+void requireInside(const std::filesystem::path& root, const std::filesystem::path& file,
+                   const std::string& what) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Links are followed: a link inside the folder to a file outside it leaves the folder too.
+    const fs::path real = fs::weakly_canonical(file, ec);
+    if (ec) throw std::runtime_error(what + ": cannot resolve " + file.string() + ": " + ec.message());
+    const fs::path realRoot = fs::weakly_canonical(root, ec);
+    if (ec) throw std::runtime_error(what + ": cannot resolve the content folder " + root.string());
+    const fs::path rel = real.lexically_relative(realRoot);
+    if (rel.empty() || *rel.begin() == "..")
+        throw std::runtime_error(what + " leads outside the content folder (to " + real.string() + ")");
+}
+
 std::string AssetStore::resolve(const std::string& path) const {
     namespace fs = std::filesystem;
     if (path.empty()) throw std::runtime_error("empty asset path");
+    // A NUL would silently cut the path short in every call below.
+    if (path.find('\0') != std::string::npos)
+        throw std::runtime_error("asset path '" + path.substr(0, path.find('\0')) +
+                                 "…' contains a NUL character");
     const fs::path p(path);
     if (p.is_absolute())
         throw std::runtime_error("asset path '" + path + "' must be relative to the content folder");
     for (const auto& part : p)
         if (part == "..") throw std::runtime_error("asset path '" + path + "' leaves the content folder");
-    return (fs::path(root_) / p).string();
+    const fs::path file = fs::path(root_) / p;
+    requireInside(root_, file, "asset path '" + path + "'");
+    return file.string();
 }
 
 std::shared_ptr<const void> AssetStore::loadRaw(std::type_index type, const std::string& path) {

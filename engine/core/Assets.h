@@ -2,6 +2,7 @@
 // Assets referenced by level data: paths relative to the content folder,
 // loaded once per world and shared.
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,6 +15,11 @@
 namespace wf {
 
 class World;
+
+/// Throws (naming `what`) unless `file`, with every link followed, lies inside `root`.
+void requireInside(const std::filesystem::path& root, const std::filesystem::path& file,
+                   const std::string& what);
+
 class AssetStore;
 
 /// A loaded asset of type T and the path it came from; empty when unset.

@@ -33,9 +33,9 @@ enum HookBits : unsigned {
 class Component {
 public:
     Component() = default;
-    /// Copies designer state only; identity, lifecycle flags and routines stay with the original.
-    Component(const Component& other) : enabled_(other.enabled_) {}
-    Component& operator=(const Component&) { return *this; }
+    /// Components live where the world made them; a clone is built field by field from the registry.
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
     virtual ~Component() = default;
 
     // Hooks, in the order of a component's life. All run on the main thread.

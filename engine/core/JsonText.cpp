@@ -59,7 +59,34 @@ std::string jsonLineColumn(std::string_view text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+std::size_t jsonTooDeepAt(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') {
+            if (++depth > maxDepth) return i;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return std::string_view::npos;
+}
+
 std::optional<Json> parseJsonText(std::string_view text, std::string& error) {
+    // The parser and the loaders recurse once per level: refuse a file nested thousands deep
+    // before it overflows the stack.
+    if (const std::size_t at = jsonTooDeepAt(text); at != std::string_view::npos) {
+        error = jsonLineColumn(text, at) + ": nested too deeply: more than " + std::to_string(kMaxJsonDepth) +
+                " levels of lists and objects";
+        return std::nullopt;
+    }
     try {
         return Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error& e) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/JsonText.h"
 #include "engine/core/Registry.h"
+#include "engine/core/SceneWarnings.h"
 #include "engine/core/World.h"
 
 #include <filesystem>
@@ -295,7 +296,8 @@ std::shared_ptr<Template> LevelLoader::loadTemplate(World& world, const std::str
     return t;
 }
 
-std::vector<std::string> LevelLoader::check(const std::string& gameFile, const SceneReview& review) {
+std::vector<std::string> LevelLoader::check(const std::string& gameFile, std::vector<std::string>* warnings,
+                                             const SceneReview& review) {
     std::vector<std::string> errors;
     GameData game;
     try {
@@ -315,6 +317,8 @@ std::vector<std::string> LevelLoader::check(const std::string& gameFile, const S
             std::vector<GameObject*> roots = stage(world, doc, game.scenes[i]);
             if (review) review(game.scenes[i], roots);
             for (GameObject* o : roots) world.destroyImmediate(*o);
+            if (warnings)
+                for (std::string& w : sceneWarnings(doc, game.scenes[i])) warnings->push_back(std::move(w));
         } catch (const LevelDataError& e) {
             errors.insert(errors.end(), e.errors().begin(), e.errors().end());
         } catch (const std::exception& e) {

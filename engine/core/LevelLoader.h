@@ -52,7 +52,10 @@ public:
     /// before it is removed again; for warnings about data that loads but will not work.
     using SceneReview = std::function<void(const std::string& file, const std::vector<GameObject*>& roots)>;
     /// Validates a game file with all its scenes and templates; returns every error (none: valid).
-    static std::vector<std::string> check(const std::string& gameFile, const SceneReview& review = {});
+    /// With `warnings`, adds what the registered scene checks find in the scenes that load; `review`
+    /// sees each staged scene too.
+    static std::vector<std::string> check(const std::string& gameFile, std::vector<std::string>* warnings = nullptr,
+                                          const SceneReview& review = {});
 
 private:
     class Stager;

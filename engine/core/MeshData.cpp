@@ -464,7 +464,22 @@ MeshData MeshData::primitive(const std::string& name) {
     return m;
 }
 
-MeshData MeshData::loadGltf(const std::string& file) {
+namespace {
+
+// Buffers and images a glTF file names are read only from inside the content folder.
+bool containedRead(std::vector<unsigned char>* out, std::string* err, const std::string& file, void* root) {
+    try {
+        requireInside(*static_cast<const std::string*>(root), file, "glTF resource '" + file + "'");
+    } catch (const std::exception& e) {
+        if (err) *err += e.what();
+        return false;
+    }
+    return tinygltf::ReadWholeFile(out, err, file, nullptr);
+}
+
+}  // namespace
+
+MeshData MeshData::loadGltf(const std::string& file, const std::string& root) {
     char magic[4] = {};
     {
         std::ifstream in(file, std::ios::binary);
@@ -473,6 +488,10 @@ MeshData MeshData::loadGltf(const std::string& file) {
     }
     tinygltf::TinyGLTF loader;
     loader.SetImageLoader(&skipImage, nullptr);
+    std::string containingRoot = root;
+    if (!root.empty())
+        loader.SetFsCallbacks({&tinygltf::FileExists, &tinygltf::ExpandFilePath, &containedRead,
+                               &tinygltf::WriteWholeFile, &containingRoot});
     tinygltf::Model model;
     std::string error, warning;
     const bool binary = std::memcmp(magic, "glTF", 4) == 0;
@@ -506,7 +525,7 @@ namespace wf {
 namespace {
 // "Mesh" assets are glTF files (.gltf/.glb); primitives are named by components directly.
 const AssetRegistration<MeshData> kMeshAsset("Mesh", [](const std::string& file, AssetStore& store) {
-    auto mesh = std::make_shared<MeshData>(MeshData::loadGltf(file));
+    auto mesh = std::make_shared<MeshData>(MeshData::loadGltf(file, store.root()));
     mesh->path = std::filesystem::relative(file, store.root()).string();
     return mesh;
 });

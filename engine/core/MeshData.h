@@ -22,7 +22,8 @@ struct MeshData {
     static MeshData primitive(const std::string& name);
     /// Loads the first mesh (all primitives, node transforms applied) of a glTF 2.0 file (.gltf or .glb).
     /// Throws std::runtime_error naming the file and what is wrong.
-    static MeshData loadGltf(const std::string& file);
+    /// With a `root`, the buffers and images the file names must lie inside that folder.
+    static MeshData loadGltf(const std::string& file, const std::string& root = {});
 };
 
 }  // namespace wf

@@ -276,8 +276,13 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
         void read(const Json& j, void* dst, ReadContext& ctx, const std::string& ptr) const override {
             E& v = *static_cast<E*>(dst);
             if (j.is_number_integer()) {
-                v = static_cast<E>(j.get<int>());
-                return;
+                // A number must name one of the values: anything else would reach a switch
+                // over the enum with no case for it.
+                for (auto& [n, value] : info().enumValues)
+                    if (j.get<long long>() == value) {
+                        v = static_cast<E>(value);
+                        return;
+                    }
             }
             if (j.is_string()) {
                 for (auto& [n, value] : info().enumValues)

@@ -842,4 +842,14 @@ bool World::callOperation(Component& c, const std::string& name, const Value& ar
     return true;
 }
 
+void World::showNotice(std::string text, double seconds) {
+    notice_ = std::move(text);
+    noticeUntil_ = time_.unscaledTime + seconds;
+    trace({{"event", "notice"}, {"text", notice_}});
+}
+
+const std::string* World::notice() const {
+    return time_.unscaledTime < noticeUntil_ ? &notice_ : nullptr;
+}
+
 }  // namespace wf

@@ -113,6 +113,12 @@ public:
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
+    /// A short line for the player (a saving problem, say), shown on screen by the UI for
+    /// `seconds` of real time; a newer notice replaces the one shown.
+    void showNotice(std::string text, double seconds = 4.0);
+    /// The notice on screen now, or nullptr when none is due.
+    const std::string* notice() const;
+
     // Scenes.
     /// The build list (and title); scene files are relative to the content folder.
     void setGame(const GameData& game);
@@ -255,6 +261,8 @@ private:
     HookContext current_;
 
     std::map<std::type_index, std::shared_ptr<void>> statics_;
+    std::string notice_;
+    double noticeUntil_ = -1;  ///< unscaled time the notice goes away
     std::vector<std::unique_ptr<Module>> modules_;
     std::map<std::type_index, Module*> moduleByType_;
     TraceSink trace_;

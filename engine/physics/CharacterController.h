@@ -47,11 +47,8 @@ private:
     bool isCharacterController() const override { return true; }
     CharacterControllerDesc controllerDesc() const;
 
-    /// Runtime state; never copied by a clone.
+    /// Runtime state.
     struct State {
-        State() = default;
-        State(const State&) {}
-        State& operator=(const State&) { return *this; }
         CapsuleMover mover;
         CharacterControllerDesc applied;  ///< as last given to the mover
         unsigned flags = CollidedNone;

@@ -25,15 +25,11 @@ namespace wf {
 class Physics;
 class Transform;
 
-/// What the physics module keeps on each collider; not designer data, never copied by a clone.
+/// What the physics module keeps on each collider; not designer data.
 struct ColliderBinding {
     /// Static: no body. Body: the one collider its Rigidbody simulates. Carried: kinematic, moved
     /// with its object (a second collider of a body, or one below a body's object).
     enum class Role : std::uint8_t { Static, Body, Carried };
-
-    ColliderBinding() = default;
-    ColliderBinding(const ColliderBinding&) {}
-    ColliderBinding& operator=(const ColliderBinding&) { return *this; }
 
     ColliderId id;         ///< in the physics world; null while never entered
     bool listed = false;   ///< enabled on an active object: the module keeps it up to date

@@ -48,11 +48,8 @@ public:
 
 private:
     friend class Physics;
-    /// Runtime state of a body without a collider of its own; never copied by a clone.
+    /// Runtime state of a body without a collider of its own.
     struct FreeBody {
-        FreeBody() = default;
-        FreeBody(const FreeBody&) {}
-        FreeBody& operator=(const FreeBody&) { return *this; }
         Vec3 velocity{0, 0, 0};
         Vec3 force{0, 0, 0};         ///< N, for the next tick
         Vec3 acceleration{0, 0, 0};  ///< m/s², for the next tick

@@ -9,7 +9,8 @@
 namespace wf {
 
 /// Kinds of light; the numbers are those level data from other tools use.
-enum class LightType { Directional = 1 };
+// Only directional lights light the scene; the others load (level data may name them) and are skipped.
+enum class LightType { Spot = 0, Directional = 1, Point = 2 };
 
 class Light final : public Component {
 public:

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 2000;
+// The game calls the store from its only thread, and a frame must never wait on a lock: a busy
+// database fails the call at once, and StoredSettings writes the value again later.
+constexpr int kBusyTimeoutMs = 0;
 
 struct StmtDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }

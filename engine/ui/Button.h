@@ -14,10 +14,6 @@ namespace wf {
 
 class Button final : public Selectable {
 public:
-    Button() = default;
-    /// Copies the level data's calls; listeners added in code stay with the original.
-    Button(const Button& other) : Selectable(other), onClick(other.onClick) {}
-
     std::vector<PersistentCall> onClick;
 
     void awake() override;

@@ -18,18 +18,6 @@ bool reversed(SliderDirection d) {
 }
 }  // namespace
 
-Slider::Slider(const Slider& other)
-    : Selectable(other),
-      fillRect(other.fillRect),
-      handleRect(other.handleRect),
-      direction(other.direction),
-      minValue(other.minValue),
-      maxValue(other.maxValue),
-      wholeNumbers(other.wholeNumbers),
-      value(other.value),
-      onValueChanged(other.onValueChanged),
-      applied_(other.applied_) {}
-
 void Slider::awake() {
     Selectable::awake();
     if (!(minValue <= maxValue))

@@ -21,10 +21,6 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 
 class Slider final : public Selectable {
 public:
-    Slider() = default;
-    /// Copies the level data; listeners added in code stay with the original.
-    Slider(const Slider& other);
-
     Ref<RectTransform> fillRect;    ///< stretched from the minimum end to the value
     Ref<RectTransform> handleRect;  ///< placed at the value; its parent is the area dragged over
     SliderDirection direction = SliderDirection::LeftToRight;

@@ -80,10 +80,33 @@ void UiModule::drawRetained(DrawList& out) const {
     }
 }
 
+namespace {
+
+// Engine notices (a saving problem, say) sit above everything, low on the screen where the
+// touch controls leave room.
+void drawNotice(DrawList& list, const std::string& text, Vec2 screen) {
+    const float width = std::min(screen.x - 20.0f, 560.0f), height = 44.0f;
+    const Rect area{(screen.x - width) / 2, screen.y - height - 24.0f, width, height};
+    list.commands.push_back({.kind = DrawCommand::Kind::Rect,
+                             .rect = area,
+                             .color = {0.05f, 0.06f, 0.09f, 0.85f},
+                             .source = "notice"});
+    list.commands.push_back({.kind = DrawCommand::Kind::Text,
+                             .rect = area,
+                             .color = {1.0f, 0.86f, 0.55f, 1.0f},
+                             .text = text,
+                             .fontSize = 20,
+                             .alignment = TextAnchor::MiddleCenter,
+                             .source = "notice"});
+}
+
+}  // namespace
+
 void UiModule::gui(World& world) {
     DrawList next;
     drawRetained(next);
     gui_.runPasses(inputOf(world), next);
+    if (const std::string* notice = world.notice()) drawNotice(next, *notice, screenSize());
     drawList_ = std::move(next);
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Image.h"
 #include "engine/input/InputModule.h"
 #include "engine/render/OffscreenContext.h"
+#include "tests/support/TempFolder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -73,15 +74,10 @@ bool isRed(const Image& img, int x, int y) {
 class ScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("wayfarer-shots-" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
         fs::create_directories(dir / "scenes");
         std::ofstream(dir / "game.json") << R"({"title": "Shots", "scenes": ["scenes/box.json"]})";
         scene("");
     }
-    void TearDown() override { fs::remove_all(dir); }
     // A red box in front of the main camera, and optionally a probe.
     void scene(const std::string& probeFields) {
         std::ofstream(dir / "scenes/box.json") << R"({"objects": [
@@ -103,7 +99,8 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
-    fs::path dir;
+    test::TempFolder folder{"shots"};
+    fs::path dir = folder.path();
 };
 
 TEST_F(ScreenshotTest, HeadlessRunWritesPngsNamedByTimeAtTheScreenSize) {

@@ -1,12 +1,12 @@
 #include "flow/BackToMenu.h"
-#include "tests/flow/FlowTesting.h"
+#include "tests/support/LevelList.h"
 
 #include <gtest/gtest.h>
 
 namespace wf {
 namespace {
 
-using testing::FlowWorld;
+using test::FlowWorld;
 
 // A level (build index 3) whose back button covers pixels 0…100 × 0…100 from the bottom-left.
 void playLevel(FlowWorld& f) {

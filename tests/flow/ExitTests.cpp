@@ -1,7 +1,7 @@
 #include "engine/core/Image.h"
 #include "engine/ui/UiModule.h"
 #include "flow/Exit.h"
-#include "tests/flow/FlowTesting.h"
+#include "tests/support/LevelList.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace wf {
 namespace {
 
-using testing::FlowWorld;
+using test::FlowWorld;
 
 // A level (build index 2) with an Exit; `fields` are its designer fields.
 void playLevel(FlowWorld& f, const std::string& fields) {

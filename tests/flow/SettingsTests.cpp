@@ -2,16 +2,17 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/store/StoreModule.h"
 #include "flow/Settings.h"
-#include "tests/flow/FlowTesting.h"
+#include "tests/support/LevelList.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 
 namespace wf {
 namespace {
 
-using testing::FlowWorld;
+using test::FlowWorld;
 
 // The menu of build index 0, from its file, with the given first level.
 Settings& openMenu(FlowWorld& f, int newGameLevel) {
@@ -81,6 +82,23 @@ TEST(Settings, ContinueToALevelMissingFromTheBuildListKeepsTheMenuAndStillWrites
     EXPECT_TRUE(f.inScene(0));
     EXPECT_TRUE(f.w().logged("no scene at build index 7"));
     EXPECT_EQ(settingsOf(f.world()).getInt("NewGame"), 1);
+}
+
+TEST(Settings, NewGameAndContinueStillPlayWhenTheStoreCannotBeUsed) {
+    for (const char* operation : {"StartGame", "ContinueGame"}) {
+        SCOPED_TRACE(operation);
+        FlowWorld f;
+        const std::filesystem::path data = f.world().options().dataDir;
+        std::filesystem::remove_all(data);
+        std::ofstream(data) << "a file where the data folder should be";
+        openMenu(f, 2);
+        press(f, operation);
+        // New game opens its first level; Continue, not knowing the stored level, the first one.
+        EXPECT_TRUE(f.inScene(operation == std::string("StartGame") ? 2 : 1));
+        EXPECT_EQ(f.w().logCount("progress is kept for this session"), 1);
+        EXPECT_NE(f.world().notice(), nullptr);
+        std::filesystem::remove(data);
+    }
 }
 
 TEST(Settings, QuitGameAsksTheProgramToQuit) {

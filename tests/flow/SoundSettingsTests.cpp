@@ -1,7 +1,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/store/StoreModule.h"
 #include "flow/SoundSettings.h"
-#include "tests/flow/FlowTesting.h"
+#include "tests/support/LevelList.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 namespace wf {
 namespace {
 
-using testing::FlowWorld;
+using test::FlowWorld;
 
 constexpr const char* kLevel =
     R"({"objects": [{"name": "Level", "components": [{"type": "SoundSettings"}]}]})";

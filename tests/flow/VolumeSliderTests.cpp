@@ -2,7 +2,7 @@
 #include "engine/store/StoreModule.h"
 #include "engine/ui/Slider.h"
 #include "flow/VolumeSlider.h"
-#include "tests/flow/FlowTesting.h"
+#include "tests/support/LevelList.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace wf {
 namespace {
 
-using testing::FlowWorld;
+using test::FlowWorld;
 
 // The menu with a 200 × 20 pixel volume slider centred on the 1280 × 720 screen
 // (x 540…740), running from `minValue` to `maxValue`.

@@ -1,12 +1,13 @@
 #include "player/Buttons.h"
-#include "tests/player/OnFootTestSupport.h"
+#include "tests/support/OnFootPlayer.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace wf {
 namespace {
 
-using namespace onfoot;
+using namespace test;
 
 struct ButtonsScene {
     TempFolder content;

@@ -1,14 +1,14 @@
 #include "engine/controls/Joystick.h"
 #include "engine/ui/Button.h"
 #include "player/CameraRelativeControlMy.h"
-#include "tests/player/TouchPlayerScene.h"
+#include "tests/support/OnFootPlayer.h"
 
 #include <gtest/gtest.h>
 
 namespace wf {
 namespace {
 
-using namespace onfoot;
+using namespace test;
 
 TEST(CameraRelativeControlMy, TurnsOnlyOutsideTheDeadZoneAtAFixedRate) {
     struct Case {

@@ -1,5 +1,5 @@
 #include "player/CharacterMotor.h"
-#include "tests/player/OnFootTestSupport.h"
+#include "tests/support/OnFootPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 namespace wf {
 namespace {
 
-using namespace onfoot;
+using namespace test;
 
 /// A player on flat ground (top at y = 0), or wherever `objects` put it.
 struct MotorScene {

@@ -1,12 +1,12 @@
 #include "player/FPSInputController.h"
-#include "tests/player/OnFootTestSupport.h"
+#include "tests/support/OnFootPlayer.h"
 
 #include <gtest/gtest.h>
 
 namespace wf {
 namespace {
 
-using namespace onfoot;
+using namespace test;
 
 // The player faces +x (yaw 90°), so the drive must follow its facing rather than world forward.
 std::string drivenPlayer() {

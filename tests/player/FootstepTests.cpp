@@ -1,12 +1,12 @@
 #include "player/Surface.h"
-#include "tests/player/TouchPlayerScene.h"
+#include "tests/support/OnFootPlayer.h"
 
 #include <gtest/gtest.h>
 
 namespace wf {
 namespace {
 
-using namespace onfoot;
+using namespace test;
 
 // The footstep rule on its own: a walker with an audio source and a list made in code.
 struct RuleFixture {

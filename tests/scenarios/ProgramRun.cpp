@@ -47,18 +47,9 @@ std::string Touches::json() const {
     return Json{{"origin", "topLeft"}, {"events", events_}}.dump(2);
 }
 
-ProgramRun::ProgramRun(const std::string& name) {
-    static int counter = 0;
-    dir_ = fs::temp_directory_path() /
-           ("wayfarer-scenario-" + name + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-}
+ProgramRun::ProgramRun(const std::string& name) : folder_(name), dir_(folder_.path()) {}
 
-ProgramRun::~ProgramRun() {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-}
+ProgramRun::~ProgramRun() = default;
 
 int ProgramRun::play(const Touches& touches, double seconds, const std::vector<std::string>& watches,
                      const std::vector<std::string>& extra) {

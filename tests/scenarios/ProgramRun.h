@@ -10,6 +10,7 @@
 
 #include "engine/core/Field.h"
 #include "engine/core/Math.h"
+#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <optional>
@@ -88,6 +89,7 @@ private:
     int run(const std::string& timelineFile, double seconds, const std::vector<std::string>& watches,
             const std::vector<std::string>& extra);
 
+    test::TempFolder folder_;
     std::filesystem::path dir_;
     std::string err_;
     std::vector<Json> trace_;

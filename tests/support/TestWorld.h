@@ -6,6 +6,14 @@
 //   w.load(R"({"objects": [{"name": "Box", "components": [{"type": "Spinner"}]}]})");
 //   w.step(10);
 //   EXPECT_NEAR(w.object("Box").transform().eulerAngles().y, 36, 1e-3);
+//
+// The rest of tests/support (library wf_testing, linked by every wf_test program), namespace wf::test:
+//   SceneText.h     scene(), box(), ground(), vec(): level data as JSON text
+//   TempFolder.h    TempFolder: a content or data folder of the test's own, removed afterwards
+//   OnFootPlayer.h  player() and TouchPlayerScene: the standard on-foot player over ground
+//   LevelList.h     FlowWorld: a world with a build list of scene files, loads and writes recorded
+//   Recorders.h     MessageRecorder (messages a component hears), TraceRecorder (trace events)
+//   Near.h          near(): vector comparison that prints both sides
 
 #include "engine/core/Core.h"
 

@@ -27,24 +27,4 @@ Asset<AnimatorController> putController(TestWorld& w, const std::string& path, c
     return w->assets().put<AnimatorController>(path, AnimatorController::parse(json, path, w->assets()));
 }
 
-TempFolder::TempFolder() {
-    static std::atomic<int> counter{0};
-    path_ = (fs::temp_directory_path() /
-             ("wf-anim-tests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++)))
-                .string();
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-void TempFolder::write(const std::string& relative, const std::string& text) const {
-    const fs::path file = fs::path(path_) / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-}
-
 }  // namespace wf::test

@@ -4,6 +4,7 @@
 
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/AnimatorController.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 #include <string>
@@ -17,18 +18,5 @@ Asset<AnimationClip> putSlide(TestWorld& w, const std::string& path, float x0, f
                               const char* wrapMode = "Once");
 /// Puts a controller parsed from `json` under `path` (its clips must be put first).
 Asset<AnimatorController> putController(TestWorld& w, const std::string& path, const std::string& json);
-
-/// A folder under the system temp folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& path() const { return path_; }
-    /// Writes `text` to `relative` below the folder, making folders as needed.
-    void write(const std::string& relative, const std::string& text) const;
-
-private:
-    std::string path_;
-};
 
 }  // namespace wf::test

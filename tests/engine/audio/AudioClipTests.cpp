@@ -1,4 +1,5 @@
 #include "engine/audio/AudioClip.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -91,26 +92,6 @@ Bytes makeWav(const WavSpec& s, std::uint32_t frames) {
     return wrapWav(s, data);
 }
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = fs::temp_directory_path() / ("wf_audio_" + std::to_string(getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() { fs::remove_all(path_); }
-    fs::path write(const std::string& name, const Bytes& bytes) const {
-        fs::path p = path_ / name;
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return p;
-    }
-
-private:
-    fs::path path_;
-};
-
 struct LoadCase {
     const char* name;
     WavSpec spec;
@@ -125,10 +106,10 @@ TEST(AudioClip, LoadsPcmWavInEveryFormatIntoMixerFormat) {
         {"8-bit stereo 8 kHz", {1, 2, 8000, 8}, 1001},
         {"16-bit stereo extensible", {1, 2, 32000, 16, true}, 3200},
     };
-    TempDir dir;
+    test::TempFolder dir("audio");
     for (const LoadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path file = dir.write("clip.wav", makeWav(c.spec, c.frames));
+        const fs::path file = dir.writeBytes("clip.wav", makeWav(c.spec, c.frames));
         auto clip = AudioClip::loadWav(file);
         EXPECT_DOUBLE_EQ(clip->lengthSeconds(), static_cast<double>(c.frames) / c.spec.rate);
         EXPECT_EQ(clip->sourceRate(), static_cast<int>(c.spec.rate));
@@ -191,12 +172,16 @@ TEST(AudioClip, MalformedOrMissingWavNamesFileAndReason) {
         {"24-bit", withFmt({1, 1, 48000, 24}), "24-bit"},
         {"float samples", withFmt({3, 1, 48000, 16}), "format tag 3"},
         {"three channels", withFmt({1, 3, 48000, 16}), "channel count 3"},
-        {"rate zero", withFmt({1, 1, 0, 16}), "sample rate is 0"},
+        {"rate zero", withFmt({1, 1, 0, 16}), "sample rate 0 Hz is outside"},
+        // A 1 Hz header once made a 10 KB file decode into gigabytes.
+        {"rate of one hertz", makeWav({1, 1, 1, 16}, 5000), "sample rate 1 Hz is outside 4000…384000 Hz"},
+        {"rate too high", withFmt({1, 1, 1000000, 16}), "sample rate 1000000 Hz is outside"},
+        {"longer than a clip may be", makeWav({1, 1, 4000, 8}, 4000 * 301), "301 s long"},
     };
-    TempDir dir;
+    test::TempFolder dir("audio");
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const fs::path file = dir.write("bad.wav", c.bytes);
+        const fs::path file = dir.writeBytes("bad.wav", c.bytes);
         try {
             AudioClip::loadWav(file);
             ADD_FAILURE() << "loaded a malformed file";

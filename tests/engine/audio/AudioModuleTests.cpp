@@ -1,6 +1,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSource.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -20,28 +21,6 @@ namespace wf {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A content folder of its own, removed afterwards.
-struct ContentDir {
-    ContentDir() {
-        static int counter = 0;
-        root = fs::temp_directory_path() /
-               ("wayfarer-audio-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(root);
-        fs::create_directories(root / "sfx");
-    }
-    ~ContentDir() { fs::remove_all(root); }
-    void write(const std::string& path, const std::vector<unsigned char>& bytes) const {
-        std::ofstream(root / path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    }
-    WorldOptions options() const {
-        WorldOptions o = TestWorld::defaultOptions();
-        o.contentRoot = root.string();
-        return o;
-    }
-    fs::path root;
-};
 
 // A 16-bit mono PCM WAV of `frames` frames at `rate`, every sample at half scale.
 std::vector<unsigned char> monoWav(std::uint32_t rate, std::uint32_t frames) {
@@ -75,8 +54,8 @@ std::string sceneWithClip(const std::string& clip) {
 }
 
 TEST(AudioModule, LoadsWavClipsNamedInLevelData) {
-    ContentDir content;
-    content.write("sfx/step.wav", monoWav(24000, 6000));  // 0.25 s
+    test::TempFolder content("audio");
+    content.writeBytes("sfx/step.wav", monoWav(24000, 6000));  // 0.25 s
     TestWorld w(content.options());
     w.load(sceneWithClip(R"("sfx/step.wav")"));
     AudioSource& src = w.component<AudioSource>("Speaker");
@@ -92,10 +71,10 @@ TEST(AudioModule, LoadsWavClipsNamedInLevelData) {
 }
 
 TEST(AudioModule, RefusesASceneWithAnUnusableClip) {
-    ContentDir content;
+    test::TempFolder content("audio");
     std::vector<unsigned char> truncated = monoWav(24000, 100);
     truncated.resize(20);
-    content.write("sfx/broken.wav", truncated);
+    content.writeBytes("sfx/broken.wav", truncated);
     struct Case {
         const char* clip;
         const char* reason;

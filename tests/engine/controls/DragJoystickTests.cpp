@@ -3,6 +3,7 @@
 #include "engine/core/Registry.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/engine/ui/PointerScript.h"
+#include "tests/support/Recorders.h"
 
 #include <gtest/gtest.h>
 
@@ -10,16 +11,9 @@ namespace wf {
 namespace {
 
 // Records the joystick messages it receives, in order.
-struct JoystickListener : Component {
-    std::vector<std::pair<std::string, float>> got;
-    void SetYJoystickVale(float v) { got.push_back({"SetYJoystickVale", v}); }
-    void SetXJoystickVale(float v) { got.push_back({"SetXJoystickVale", v}); }
-    void CamRotX(float v) { got.push_back({"CamRotX", v}); }
-    void CamRotY(float v) { got.push_back({"CamRotY", v}); }
-};
-const Registration<JoystickListener> kListener("JoystickListener", [](auto& t) {
-    WF_OPS(t, SetYJoystickVale, SetXJoystickVale, CamRotX, CamRotY);
-});
+const test::MessageRecorderType kListener("JoystickListener",
+                                          {"SetYJoystickVale:float", "SetXJoystickVale:float",
+                                           "CamRotX:float", "CamRotY:float"});
 
 using Messages = std::vector<std::pair<std::string, float>>;
 
@@ -41,8 +35,12 @@ std::string scene(const std::string& joystickFields, const std::string& canvasEx
 const std::string kBoth = R"({"player": "Player", "Katapulta": "Cat"})";
 const Vec2 kRest{200, 520};
 
-Messages& got(TestWorld& w, const char* name) {
-    return w.component<JoystickListener>(name).got;
+std::vector<test::MessageRecorder::Heard>& heard(TestWorld& w, const char* name) {
+    return w.component<test::MessageRecorder>(name).heard;
+}
+
+Messages got(TestWorld& w, const char* name) {
+    return w.component<test::MessageRecorder>(name).floats();
 }
 
 TEST(DragJoystick, SendsItsOffsetsEveryFrameInOrder) {
@@ -82,8 +80,8 @@ TEST(DragJoystick, DragOffsetsAreWholePixelsTowardZeroWithinTheRange) {
         test::touchDown(w, 0, kRest + Vec2{10, 10});  // anywhere on the knob
         w.step();
         test::touchMove(w, 0, kRest + c.drag);
-        got(w, "Player").clear();
-        got(w, "Cat").clear();
+        heard(w, "Player").clear();
+        heard(w, "Cat").clear();
         w.step();
         const DragJoystick& j = w.component<DragJoystick>("Knob");
         EXPECT_EQ(j.offsetX, c.x);
@@ -111,7 +109,7 @@ TEST(DragJoystick, LettingGoPutsTheKnobBackAndZeroesTheOffsets) {
         w.step();
         EXPECT_EQ(w.component<DragJoystick>("Knob").offsetX, 20);
         mouse ? test::mouseUp(w, kRest + Vec2{20, 20}) : test::touchUp(w, 0, kRest + Vec2{20, 20});
-        got(w, "Player").clear();
+        heard(w, "Player").clear();
         w.step();
         EXPECT_EQ(got(w, "Player"), (Messages{{"SetYJoystickVale", 0}, {"SetXJoystickVale", 0}}));
         EXPECT_EQ(w.component<RectTransform>("Knob").anchoredPosition, (Vec2{200, 200}));
@@ -126,8 +124,8 @@ TEST(DragJoystick, ResetSendsZerosAtOnce) {
     w.step();
     test::touchMove(w, 0, kRest + Vec2{50, -50});
     w.step();
-    got(w, "Player").clear();
-    got(w, "Cat").clear();
+    heard(w, "Player").clear();
+    heard(w, "Cat").clear();
     w->callOperation(w.component<DragJoystick>("Knob"), "ResetJoysticPos");
     EXPECT_EQ(got(w, "Player"), (Messages{{"SetYJoystickVale", 0}, {"SetXJoystickVale", 0}}));
     EXPECT_EQ(got(w, "Cat"), (Messages{{"CamRotX", 0}, {"CamRotY", 0}}));
@@ -181,7 +179,7 @@ TEST(DragJoystick, SwitchedOffWhileHeldItStopsSteering) {
     test::touchUp(w, 0, kRest + Vec2{60, 0});  // the release never reaches it
     w.step();
     w.object("Knob").setActive(true);
-    got(w, "Player").clear();
+    heard(w, "Player").clear();
     w.step();
     EXPECT_EQ(got(w, "Player"), (Messages{{"SetYJoystickVale", 0}, {"SetXJoystickVale", 0}}));
     EXPECT_FALSE(w.component<DragJoystick>("Knob").held());

@@ -52,35 +52,4 @@ const Registration<StartOnly> kStartOnly("TestStartOnly",
 
 }  // namespace
 
-TempContent::TempContent() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("wf-core-tests-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
-}
-
-TempContent::~TempContent() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-}
-
-void TempContent::write(const std::string& relative, const std::string& text) const {
-    const auto file = root_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    if (!out) throw std::runtime_error("cannot write " + file.string());
-    out << text;
-}
-
-WorldOptions TempContent::options() const {
-    WorldOptions o = TestWorld::defaultOptions();
-    o.contentRoot = root_.string();
-    return o;
-}
-
-std::string scene(const std::string& objectsJson) {
-    return R"({"objects": [)" + objectsJson + "]}";
-}
-
 }  // namespace wf::test

@@ -1,8 +1,11 @@
 #pragma once
 // Helpers shared by the core tests: an event list kept per world, a recorder
 // component that writes every hook it receives into it, a module that writes
-// the frame phases, and a throwaway content folder for file-based scenes.
+// the frame phases.
 
+#include "tests/support/Near.h"
+#include "tests/support/SceneText.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -56,34 +59,5 @@ public:
     void awake() override { events(world()).add(label + ".awake"); }
     void start() override { events(world()).add(label + ".start"); }
 };
-
-/// A folder under the system temp folder, removed with the object.
-class TempContent {
-public:
-    TempContent();
-    ~TempContent();
-    TempContent(const TempContent&) = delete;
-    TempContent& operator=(const TempContent&) = delete;
-
-    const std::filesystem::path& root() const { return root_; }
-    /// Writes `text` to `relative` (folders made as needed).
-    void write(const std::string& relative, const std::string& text) const;
-    /// World options with this folder as the content root.
-    WorldOptions options() const;
-
-private:
-    std::filesystem::path root_;
-};
-
-/// A scene file body holding the given objects.
-std::string scene(const std::string& objectsJson);
-
-/// Component-wise comparison of two vectors within eps, printing both on failure.
-inline ::testing::AssertionResult near(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
-    if (std::abs(a.x - b.x) <= eps && std::abs(a.y - b.y) <= eps && std::abs(a.z - b.z) <= eps)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
-                                         << ", " << b.y << ", " << b.z << ")";
-}
 
 }  // namespace wf::test

@@ -78,7 +78,7 @@ Seq frame(const Events& ev, int n) {
 }
 
 TEST(FrameOrder, EveryPhaseOfAFrameInOrder) {
-    TempContent content;
+    TempFolder content;
     content.write("game.json", R"({"title": "t", "scenes": ["s0.json", "s1.json"]})");
     content.write("s0.json", scene(R"(
         {"name": "Probe", "components": [{"type": "TestFrameProbe", "fields": {"victim": "Victim"}}]},

@@ -110,7 +110,7 @@ const char* const kEverything = R"(
                        "components": [{"type": "TestRecorder", "fields": {"label": "Pivot"}}]}]})";
 
 TEST(LevelData, EveryFieldTypeReads) {
-    TempContent content;
+    TempFolder content;
     content.write("notes/hello.txt", "hello");
     content.write("templates/spark.json", R"({"name": "Spark", "children": [{"name": "Glow"}]})");
     TestWorld w(content.options());
@@ -173,7 +173,7 @@ TEST(LevelData, EveryFieldTypeReads) {
 // Every node of a valid scene in turn replaced by values of other kinds: each
 // load succeeds or is refused with errors, and nothing else escapes.
 TEST(LevelData, DamagedFilesNeverGetPastTheLoader) {
-    TempContent content;
+    TempFolder content;
     content.write("notes/hello.txt", "hello");
     content.write("templates/spark.json", R"({"name": "Spark", "children": [{"name": "Glow"}]})");
     const Json good = Json::parse(scene(kEverything));
@@ -254,6 +254,21 @@ std::vector<BadCase> badCases() {
          {"<test scene>: malformed JSON at line 2, column 16: syntax error while parsing object key - "
           "unexpected "
           "'}'; expected string literal"}},
+        // Thousands of levels once overflowed the stack, in the parser and in the loader's children.
+        {"lists nested past the limit",
+         "{\"objects\": [{\"name\": \"A\", \"fields\": " + std::string(50000, '[') + std::string(50000, ']') +
+             "}]}",
+         {"<test scene>: malformed JSON at line 1, column 233: nested too deeply: more than 128 levels of lists and "
+          "objects"}},
+        {"children nested past the limit",
+         [] {
+             std::string s = "{\"objects\": [";
+             for (int i = 0; i < 8000; ++i) s += "{\"name\": \"N\", \"children\": [";
+             for (int i = 0; i < 8000; ++i) s += "]}";
+             return s + "]}";
+         }(),
+         {"<test scene>: malformed JSON at line 1, column 1715: nested too deeply: more than 128 levels of lists and "
+          "objects"}},
         {"not a scene", R"({"things": []})", {"<test scene>: /: expected a scene {\"objects\": [...]}"}},
         {"unknown scene key",
          R"({"objects": [], "lights": 1})",
@@ -313,6 +328,12 @@ std::vector<BadCase> badCases() {
         {"wrong type: enum",
          withFields(R"("mood": "Furious")"),
          {kF + "mood: expected one of Calm, Angry, Scared (or its number), got \"Furious\""}},
+        {"enum number that names no value",
+         withFields(R"("mood": 99)"),
+         {kF + "mood: expected one of Calm, Angry, Scared (or its number), got 99"}},
+        {"negative enum number",
+         withFields(R"("mood": -7)"),
+         {kF + "mood: expected one of Calm, Angry, Scared (or its number), got -7"}},
         {"wrong type: list",
          withFields(R"("counts": 3)"),
          {kF + "counts: expected a list, got a whole number"}},
@@ -380,7 +401,7 @@ std::vector<BadCase> badCases() {
 }
 
 TEST(LevelData, BrokenFilesAreRefusedWholeAndTheRunningSceneStays) {
-    TempContent content;
+    TempFolder content;
     content.write("notes/hello.txt", "hello");
     for (const BadCase& c : badCases()) {
         SCOPED_TRACE(c.name);
@@ -416,12 +437,12 @@ public:
 const Registration<Painted> kPainted("TestPainted", [](auto& t) { t.field("texture", &Painted::texture); });
 
 TEST(LevelData, TextureAssetsArePngFiles) {
-    TempContent content;
+    TempFolder content;
     Image img;
     img.width = 2;
     img.height = 1;
     img.rgba = {255, 0, 0, 255, 0, 0, 255, 128};
-    img.savePng((content.root() / "red-blue.png").string());
+    img.savePng((content.path() / "red-blue.png").string());
     content.write("broken.png", "not a picture");
     TestWorld w(content.options());
     w.load(scene(
@@ -444,7 +465,7 @@ TEST(LevelData, TextureAssetsArePngFiles) {
 }
 
 TEST(LevelData, TemplatesThatReferToThemselvesAreRefused) {
-    TempContent content;
+    TempFolder content;
     content.write(
         "templates/loop.json",
         R"({"name": "Loop", "components": [{"type": "TestAllFields", "fields": {"prefab": "templates/loop.json"}}]})");
@@ -473,7 +494,7 @@ TEST(LevelData, TemplatesThatReferToThemselvesAreRefused) {
 }
 
 TEST(LevelData, GameFile) {
-    TempContent content;
+    TempFolder content;
     struct Case {
         const char* json;
         const char* error;  // nullptr: valid
@@ -489,7 +510,7 @@ TEST(LevelData, GameFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         content.write("game.json", c.json);
-        const std::string file = (content.root() / "game.json").string();
+        const std::string file = (content.path() / "game.json").string();
         if (!c.error) {
             EXPECT_EQ(LevelLoader::loadGame(file).scenes, std::vector<std::string>{"a.json"});
             continue;
@@ -506,11 +527,11 @@ TEST(LevelData, GameFile) {
 }
 
 TEST(LevelData, CheckReportsEveryBrokenSceneOfAGame) {
-    TempContent content;
+    TempFolder content;
     content.write("game.json", R"({"scenes": ["good.json", "bad.json", "gone.json"]})");
     content.write("good.json", scene(R"({"name": "A"})"));
     content.write("bad.json", scene(R"({"name": "A", "layer": -1})"));
-    const std::vector<std::string> errors = LevelLoader::check((content.root() / "game.json").string());
+    const std::vector<std::string> errors = LevelLoader::check((content.path() / "game.json").string());
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0], "bad.json: /objects/0/layer: layer must be 0…31, got -1");
     EXPECT_NE(errors[1].find("gone.json: cannot open file"), std::string::npos) << errors[1];

@@ -108,7 +108,7 @@ TEST(Removal, OfOneComponent) {
 }
 
 TEST(Finding, SkipsSwitchedOffRemovedAndTemplateObjects) {
-    TempContent content;
+    TempFolder content;
     content.write("templates/coin.json", R"({"name": "Coin", "tag": "Loot"})");
     TestWorld w(content.options());
     w.load(scene(R"({"name": "Coin", "tag": "Loot", "active": false},
@@ -160,7 +160,7 @@ const char* const kTemplate = R"({
 })";
 
 TEST(Instantiate, TemplateAtAPositionAndRotationWithEverythingInside) {
-    TempContent content;
+    TempFolder content;
     content.write("templates/enemy.json", kTemplate);
     TestWorld w(content.options());
     const Asset<Template> t = w->assets().load<Template>("templates/enemy.json");

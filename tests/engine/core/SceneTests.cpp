@@ -23,7 +23,7 @@ const Registration<Collector> kCollector("TestCollector",
 
 // A game of three scenes; scene 2 is broken.
 struct Game {
-    TempContent content;
+    TempFolder content;
     std::unique_ptr<TestWorld> w;
     Game() {
         content.write("game.json", R"({"title": "t", "scenes": ["menu.json", "level.json", "broken.json"]})");
@@ -157,7 +157,7 @@ TEST(Scenes, ABadLoadLogsAnErrorAndTheRunningSceneStays) {
 TEST(Scenes, MissingSceneFileIsRefused) {
     Game g;
     g.content.write("game2.json", R"({"scenes": ["menu.json", "gone.json"]})");
-    g.world().setGame(LevelLoader::loadGame((g.content.root() / "game2.json").string()));
+    g.world().setGame(LevelLoader::loadGame((g.content.path() / "game2.json").string()));
     try {
         g.world().loadSceneNow(1);
         FAIL() << "loaded a missing file";

@@ -8,6 +8,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/physics/SphereCollider.h"
 #include "tests/engine/physics/PhysicsProbe.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 namespace wf {
 namespace {
 
-using test::TempContent;
+using test::TempFolder;
 
 std::vector<std::string> fieldNames(const std::string& type) {
     std::vector<std::string> names;
@@ -239,7 +240,7 @@ TEST(Collider, BadShapeValuesAreReportedOnceAndKeepItOutUntilFixed) {
 }
 
 TEST(Collider, MaterialComesFromAPhysicMaterialFile) {
-    TempContent content;
+    TempFolder content;
     content.write("physics/ice.json",
                   R"({"dynamicFriction": 0.05, "staticFriction": 0.1, "bounciness": 0.2})");
     content.write("physics/partial.json", R"({"bounciness": 1})");
@@ -274,7 +275,7 @@ TEST(Collider, MaterialComesFromAPhysicMaterialFile) {
 }
 
 TEST(Collider, BadMaterialFilesAreRefusedWithFileAndPointer) {
-    TempContent content;
+    TempFolder content;
     struct Case {
         const char* text;
         const char* error;  // after "physics/bad.json: "

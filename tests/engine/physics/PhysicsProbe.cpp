@@ -33,29 +33,4 @@ namespace {
 const Registration<PhysicsProbe> kProbe("PhysicsProbe", [](auto& t) { WF_FIELDS(t, actOn, action, unset); });
 }  // namespace
 
-TempContent::TempContent() {
-    static int counter = 0;
-    root = std::filesystem::temp_directory_path() /
-           ("wayfarer-physics-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root);
-    std::filesystem::create_directories(root);
-}
-
-TempContent::~TempContent() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-}
-
-void TempContent::write(const std::string& relative, const std::string& text) const {
-    const auto file = root / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-}
-
-WorldOptions TempContent::options() const {
-    WorldOptions o = TestWorld::defaultOptions();
-    o.contentRoot = root.string();
-    return o;
-}
-
 }  // namespace wf::test

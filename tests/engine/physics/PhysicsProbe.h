@@ -1,12 +1,10 @@
 #pragma once
 // Test helpers for the physics components: a component that records every physics callback of
-// its object, optionally removing or switching off its object from inside one, and a content
-// folder of its own for asset files.
+// its object, optionally removing or switching off its object from inside one.
 
 #include "engine/core/Core.h"
 #include "engine/physics/Physics.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,15 +41,6 @@ public:
 
 private:
     void record(const std::string& kind, Collider& other);
-};
-
-/// A content folder under the temp directory, removed with the object.
-struct TempContent {
-    std::filesystem::path root;
-    TempContent();
-    ~TempContent();
-    void write(const std::string& relative, const std::string& text) const;
-    WorldOptions options() const;
 };
 
 }  // namespace wf::test

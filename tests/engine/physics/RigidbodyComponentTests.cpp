@@ -86,6 +86,20 @@ TEST(Rigidbody, AMassSetOnAFreshCloneCountsForThePushRightAfter) {
     EXPECT_NEAR(clone.transform().position().y, 5, 1e-5f);
 }
 
+TEST(Rigidbody, ABodyWithoutAColliderStartsFromRestAfterASpellAsKinematic) {
+    TestWorld w;
+    w.load(
+        R"({"objects": [{"name": "Stone", "position": [0, 50, 0], "components": [{"type": "Rigidbody"}]}]})");
+    auto& rb = w.component<Rigidbody>("Stone");
+    w.stepSeconds(0.5f);
+    ASSERT_LT(rb.velocity().y, -4.5f);
+    rb.isKinematic = true;
+    w.step();
+    rb.isKinematic = false;
+    w.step();
+    EXPECT_NEAR(rb.velocity().y, -9.81f * 0.02f, 1e-4f) << "one tick of gravity from rest";
+}
+
 TEST(Rigidbody, SettingTheTransformTeleportsTheBody) {
     TestWorld w;
     w.load(

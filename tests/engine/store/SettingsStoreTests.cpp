@@ -1,4 +1,5 @@
 #include "engine/store/SettingsStore.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,6 @@ namespace fs = std::filesystem;
 
 class SettingsStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("wf_store_" + std::to_string(getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     SettingsStore open() {
         return SettingsStore(dir_, [this](const std::string& line) { warnings_.push_back(line); });
     }
@@ -44,7 +38,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path dir_;
+    test::TempFolder tmp_{"store"};
+    fs::path dir_ = tmp_.path() / "store";  // not made yet: the store makes its folder
     std::vector<std::string> warnings_;
 };
 

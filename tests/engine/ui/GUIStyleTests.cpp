@@ -5,6 +5,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/UiImage.h"
 #include "tests/engine/ui/PointerScript.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,9 @@ struct StyledThing : Component {
 const Registration<StyledThing> kStyled("StyledThing", [](auto& t) { WF_FIELDS(t, textStyle, skin); });
 
 // A content folder of its own, with a style, a skin, an atlas and a sprite in it.
-class ContentFolder {
+class ContentFolder : public test::TempFolder {
 public:
-    ContentFolder() {
-        root_ = std::filesystem::temp_directory_path() /
-                ("wf-ui-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(root_ / "ui");
+    ContentFolder() : TempFolder("ui") {
         write("ui/title.style.json",
               R"({"name": "title", "fontSize": 30, "normal": {"textColor": "#ff8000"}})");
         write("ui/game.skin.json", R"({"label": "ui/title.style.json",
@@ -37,20 +34,10 @@ public:
         atlas.width = 64;
         atlas.height = 32;
         atlas.rgba.assign(64 * 32 * 4, 200);
-        atlas.savePng((root_ / "ui/atlas.png").string());
+        atlas.savePng(file("ui/atlas.png"));
         write("ui/knob.json", R"({"texture": "ui/atlas.png", "rect": [32, 0, 16, 32]})");
         write("ui/outside.json", R"({"texture": "ui/atlas.png", "rect": [60, 0, 16, 32]})");
     }
-    ~ContentFolder() { std::filesystem::remove_all(root_); }
-    WorldOptions options() const {
-        WorldOptions o = TestWorld::defaultOptions();
-        o.contentRoot = root_.string();
-        return o;
-    }
-
-private:
-    void write(const std::string& path, const std::string& text) { std::ofstream(root_ / path) << text; }
-    std::filesystem::path root_;
 };
 
 std::string thing(const std::string& fields) {

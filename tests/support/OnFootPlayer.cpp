@@ -1,27 +1,40 @@
-#include "tests/player/TouchPlayerScene.h"
+#include "tests/support/OnFootPlayer.h"
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Registry.h"
 #include "engine/physics/Collider.h"
 
-#include <sstream>
-
-namespace wf::onfoot {
+namespace wf::test {
 
 namespace {
+
+const Registration<PlatformMover> kPlatformMover("TestPlatformMover",
+                                                 [](auto& t) { WF_FIELDS(t, velocity, spin); });
+
+const Registration<MotorListener> kMotorListener("TestMotorListener", [](auto& t) {
+    WF_OPS(t, OnJump, OnFall, OnLand, OnExternalVelocity);
+});
 
 const char* kAnimatorController = R"({
     "parameters": [{"name": "MovementSpeed", "type": "float"}, {"name": "Jump", "type": "bool"},
                    {"name": "Swim", "type": "bool"}, {"name": "SwimmingIdle", "type": "bool"}],
     "states": [{"name": "Locomotion"}]})";
 
-std::string vec(Vec3 v) {
-    std::ostringstream s;
-    s << "[" << v.x << ", " << v.y << ", " << v.z << "]";
-    return s.str();
+}  // namespace
+
+std::string player(Vec3 position, const std::string& motorFields, const std::string& moreComponents) {
+    return R"({"name": "Player", "tag": "Player", "position": )" + vec(position) +
+           R"(, "components": [{"type": "CharacterController"}, {"type": "CharacterMotor", "fields": )" +
+           motorFields + R"(}, {"type": "TestMotorListener"})" +
+           (moreComponents.empty() ? "" : ", " + moreComponents) + "]}";
 }
 
-}  // namespace
+void PlatformMover::fixedUpdate() {
+    const float dt = time().deltaTime;
+    transform().setPosition(transform().position() + velocity * dt);
+    if (spin != 0) transform().rotate(vec3::up, spin * dt, Space::World);
+}
 
 void putTouchAssets(World& world) {
     AssetStore& assets = world.assets();
@@ -90,4 +103,4 @@ std::vector<std::string> TouchPlayerScene::clips() const {
     return out;
 }
 
-}  // namespace wf::onfoot
+}  // namespace wf::test
