@@ -89,7 +89,7 @@ void useFeeders(World& world, std::function<void()> pump, std::shared_ptr<InputT
 /// Writes the stored settings given with --store, before the game reads any.
 void seedStore(World& world, const std::vector<StoreSeed>& seeds) {
     if (seeds.empty()) return;
-    SettingsStore& store = settingsOf(world);
+    auto& store = settingsOf(world);
     for (const StoreSeed& s : seeds) {
         if (auto i = std::get_if<int>(&s.value))
             store.setInt(s.key, *i);

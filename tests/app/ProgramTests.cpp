@@ -106,9 +106,9 @@ TEST_F(ProgramTest, CheckWarnsAboutAGroundProbeThatStopsShortOfTheGround) {
     EXPECT_NE(half.out.find("no errors (1 warning)"), std::string::npos) << half.out;
     EXPECT_EQ(
         half.err,
-        "a.json: /objects/0/components/1/fields/distToGround: warning: the ground probe reaches 1.03 below "
-        "the "
-        "origin, but the character controller rests it 1.08 above the ground (half its height plus its skin "
+        "warning: a.json: /objects/0/components/1/fields/distToGround: the ground probe reaches 1.03 below "
+        "the origin, but the character controller rests it 1.08 above the ground (half its height plus its "
+        "skin "
         "width 0.08), so the probe never finds the ground; make distToGround at least 1.05\n");
     const Result enough = scene(1.05f);
     EXPECT_EQ(enough.code, 0);
