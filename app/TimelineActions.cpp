@@ -60,6 +60,22 @@ void runTimelineAction(World& world, const TimelineAction& a) {
         o->setActive(a.value.get<bool>());
         return;
     }
+    if (a.kind == Kind::Set && a.component == "Transform") {
+        // Moving the transform teleports a character controller or body on it.
+        const Vec3 v{a.value[0].get<float>(), a.value[1].get<float>(), a.value[2].get<float>()};
+        Transform& t = o->transform();
+        if (a.name == "position")
+            t.setPosition(v);
+        else if (a.name == "localPosition")
+            t.setLocalPosition(v);
+        else if (a.name == "eulerAngles")
+            t.setEulerAngles(v);
+        else if (a.name == "localEulerAngles")
+            t.setLocalEulerAngles(v);
+        else
+            t.setLocalScale(v);
+        return;
+    }
     Component* c = componentOf(*o, a);
     if (!c) {
         world.log().error(a.where + ": '" + o->name() + "' has no " +
