@@ -187,6 +187,10 @@ TEST_F(HeadlessInterface, EventsAndTheWatchedValuesTheyChange) {
          R"({"frame": 3, "type": "timeScale", "value": 0.5})",
          "Time.timeScale",
          {{0, 1.0}, {3, 0.5}}},
+        {"PlaceAnObject",
+         R"({"frame": 3, "type": "set", "object": "Box/Lid", "component": "Transform", "field": "position", "value": [1, 2, 3]})",
+         "Box/Lid/Transform/position.z",
+         {{0, 0.0}, {3, 3.0}}},
         // "t" counts the trace's clock: at 60 frames a second, 0.05 s is frame 3.
         {"SecondsLandOnTheTracesFrame",
          R"({"t": 0.05, "type": "call", "object": "Box", "op": "Double"})",
