@@ -1,6 +1,7 @@
 #include "player/CameraRelativeControlMy.h"
 
 #include <cmath>
+#include <string>
 
 namespace wf {
 
@@ -19,6 +20,84 @@ void CameraRelativeControlMy::start() {
     if (Ref<GameObject> spawn = world().find("PlayerSpawn"))
         transform().setPosition(spawn->transform().position());
     motor = getComponent<CharacterMotor>();
+    if (Luchnik) {
+        showArrows();
+        // The notice starts hidden.
+        NotArrowsText->crossFadeAlpha(0, 0);
+    }
+}
+
+void CameraRelativeControlMy::showArrows() {
+    ArrowsIndificator->text = std::to_string(Arrows);
+}
+
+void CameraRelativeControlMy::Attack() {
+    const float now = static_cast<float>(time().time);
+    if (now < nextFire) return;
+    const float cooldownEnd = nextFire;
+
+    const char* trigger = "Attack";
+    if (Luchnik) {
+        if (Arrows <= 0) {
+            startRoutine(CrossfadeWithDelay(DurationArrowsText));
+            return;
+        }
+        --Arrows;
+        showArrows();
+    } else if (world().random().value() <= 0.5f) {
+        trigger = "Attack1";
+    }
+    animator->setTrigger(trigger);
+    nextFire = now + attackSpeed;
+
+    // A pause of more than half a second after the cooldown starts the combo over.
+    if (now > cooldownEnd + 0.5f) c = 0;
+    if (!attackAudioClip.empty()) {
+        ++conCombo;
+        startRoutine(AttackCombo());
+    }
+}
+
+Routine CameraRelativeControlMy::AttackCombo() {
+    // Routines of quick successive attacks share the step counters: one that finds the steps
+    // already taken by another goes straight to its closing wait.
+    isCasting = true;
+    motor->canControl = false;
+    startRoutine(MeleeDash());
+    while (conCombo > 0) {
+        world().instantiate(*attackAudioClip[static_cast<std::size_t>(c)], transform().position(),
+                            transform().rotation());
+        animator->setBool("Jump", true);
+        co_await WaitForSeconds{0.1f};
+        ++c;
+        nextFire = static_cast<float>(time().time) + attackSpeed;
+        invoke("ShootWithDelay", ShootDelay);
+        --conCombo;
+        if (c >= static_cast<int>(attackAudioClip.size())) {
+            c = 0;
+            co_await WaitForSeconds{0.1f};
+        }
+    }
+    co_await WaitForSeconds{attackSpeed};
+    isCasting = false;
+    motor->canControl = true;
+}
+
+Routine CameraRelativeControlMy::MeleeDash() {
+    meleefwd = true;
+    co_await WaitForSeconds{0.2f};
+    meleefwd = false;
+}
+
+void CameraRelativeControlMy::ShootWithDelay() {
+    world().instantiate(*attackPrefab, attackPoint->transform().position(),
+                        attackPoint->transform().rotation());
+}
+
+Routine CameraRelativeControlMy::CrossfadeWithDelay(float waitTime) {
+    NotArrowsText->crossFadeAlpha(1, waitTime);
+    co_await WaitForSeconds{waitTime};
+    NotArrowsText->crossFadeAlpha(0, waitTime);
 }
 
 void CameraRelativeControlMy::SetYJoystickVale(float value) {
@@ -181,7 +260,8 @@ const Registration<CameraRelativeControlMy> kCameraRelativeControlMy("CameraRela
     WF_STATE(t, motor, jumptimeout);
     WF_FIELDS(t, animator);
     WF_STATE(t, LocoLerp);
-    WF_OPS(t, SetYJoystickVale, SetXJoystickVale, OnEndGame);
+    WF_OPS(t, SetYJoystickVale, SetXJoystickVale, OnEndGame, Attack, AttackCombo, MeleeDash, ShootWithDelay,
+           CrossfadeWithDelay);
 });
 
 }  // namespace

@@ -7,6 +7,13 @@
 // buttons while swimming, lets go of the motor's jump input after 0.5 s, and
 // sounds footsteps by ground. Moving forward and back is FPSInputController's
 // job; this component moves the player itself only during a melee dash.
+//
+// Attacks: an on-screen button calls Attack. Each accepted attack fires an
+// animator trigger and, with combo steps configured, runs a combo routine
+// that takes steering from the motor, dashes forward for 0.2 s, clones the
+// step's sound object and, after ShootDelay, the damage carrier at the attack
+// point. In archer mode each attack spends an arrow; with none left the
+// out-of-arrows notice fades in and out instead.
 
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSource.h"
@@ -87,10 +94,22 @@ public:
     /// The footstep gate: silent below 0.3 joystick travel and in the after-landing window.
     void PlaySound();
 
+    /// The attack request, bound to an on-screen button; ignored before nextFire.
+    void Attack();
+    /// One accepted attack's combo: steering off, a dash, then the pending combo steps.
+    Routine AttackCombo();
+    /// Sets meleefwd for 0.2 s; the frame tick dashes while it is set.
+    Routine MeleeDash();
+    /// Clones attackPrefab at attackPoint's position and rotation (a delayed invocation).
+    void ShootWithDelay();
+    /// The out-of-arrows notice: fades in over waitTime seconds, holds, fades out.
+    Routine CrossfadeWithDelay(float waitTime);
+
 private:
     /// The ray from the object's origin straight down to just below its soles.
     std::optional<RaycastHit> probeGround() const;
     void showButtons(bool shown);
+    void showArrows();
     void footstepCadence(float dt);
 };
 

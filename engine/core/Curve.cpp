@@ -1,6 +1,7 @@
 #include "engine/core/Curve.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wf {
 
@@ -43,6 +44,8 @@ float AnimationCurve::evaluate(float time) const {
     if (keys.empty()) return 0;
     if (keys.size() == 1) return keys[0].value;
     const float start = keys.front().time, end = keys.back().time;
+    // NaN passes every comparison below and would search before the first key.
+    if (std::isnan(time)) return keys.front().value;
     if (time < start) time = wrapTime(time, start, end, preWrap);
     if (time > end) time = wrapTime(time, start, end, postWrap);
     if (time <= start) return keys.front().value;
@@ -67,7 +70,8 @@ AnimationCurve AnimationCurve::constant(float t0, float t1, float value) {
 }
 
 Color Gradient::evaluate(float t) const {
-    t = clamp01(t);
+    // NaN maps to the start, like any time before it.
+    t = std::isnan(t) ? 0.0f : clamp01(t);
     Color out;
     if (!colorKeys.empty()) {
         const Vec3 rgb = sample(colorKeys, t, [](const GradientColorKey& k) {

@@ -24,11 +24,15 @@ Ref<Rigidbody> Collider::attachedRigidbody() const {
 }
 
 void Collider::bounds(Vec3& min, Vec3& max) const {
+    Physics& physics = physicsOf(world());
+    // A component woken before this collider (listed earlier on the object) asks before it entered.
+    if (!binding_.listed && enabled() && gameObject().activeInHierarchy() &&
+        physics.boundsBeforeEntering(*this, min, max))
+        return;
     if (!binding_.inWorld) {
         min = max = transform().position();
         return;
     }
-    Physics& physics = physicsOf(world());
     physics.syncPoses();
     physics.simulation().bounds(binding_.id, min, max);
 }

@@ -574,12 +574,42 @@ std::optional<RaycastHit> Physics::linecast(const Vec3& start, const Vec3& end, 
 
 std::vector<Collider*> Physics::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
                                               bool hitTriggers) const {
-    syncIfNeeded();
     std::vector<Collider*> out;
-    for (ColliderId id : sim_.overlapSphere(center, radius, layerMask,
-                                            hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore))
-        out.push_back(colliderFrom(sim_.userData(id)));
+    overlapSphere(center, radius, out, layerMask, hitTriggers);
     return out;
+}
+
+void Physics::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
+                            std::uint32_t layerMask, bool hitTriggers) const {
+    syncIfNeeded();
+    sim_.overlapSphere(center, radius, overlapIds_, layerMask,
+                       hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
+    out.clear();
+    for (ColliderId id : overlapIds_) out.push_back(colliderFrom(sim_.userData(id)));
+}
+
+bool Physics::boundsBeforeEntering(const Collider& c, Vec3& min, Vec3& max) {
+    ColliderDesc desc;
+    desc.center = c.center;
+    desc.isTrigger = c.isTrigger;
+    desc.layer = c.gameObject().layer();
+    if (!c.describeShape(desc).empty()) return false;
+    try {
+        if (c.isCharacterController()) {
+            const auto& cc = static_cast<const CharacterController&>(c);
+            const ColliderId id =
+                sim_.createController(cc.controllerDesc(), c.transform().position()).collider();
+            sim_.bounds(id, min, max);
+            sim_.destroyCollider(id);
+        } else {
+            const ColliderId id = sim_.createCollider(desc, poseOf(c.transform()));
+            sim_.bounds(id, min, max);
+            sim_.destroyCollider(id);
+        }
+    } catch (const std::invalid_argument&) {
+        return false;
+    }
+    return true;
 }
 
 Ray Physics::screenPointToRay(const Vec3& camPos, const Quat& camRot, float fovDegrees, Vec2 screenSize,

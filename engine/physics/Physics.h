@@ -72,6 +72,9 @@ public:
     /// Every collider touching the sphere, in a fixed order (by physics-world id).
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
                                          std::uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
+    /// The same into `out` (cleared first): once it has grown, repeated queries allocate nothing.
+    void overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
+                       std::uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
     /// Ray from a camera pose (looking along its +z) through a screen point (pixels, origin
     /// top-left); `fovDegrees` is the vertical field of view.
     Ray screenPointToRay(const Vec3& camPos, const Quat& camRot, float fovDegrees, Vec2 screenSize,
@@ -125,6 +128,9 @@ private:
     unsigned moveController(CharacterController& cc, const Vec3& motion);
     void controllerHit(CharacterController& cc, const ControllerHit& hit);
     RaycastHit toHit(const RayHit& h) const;
+    /// Bounds a collider not listed yet will have once it enters (asked for by a component woken
+    /// before it): a throwaway copy of its shape at its pose. False when its fields are unusable.
+    bool boundsBeforeEntering(const Collider& c, Vec3& min, Vec3& max);
     /// Brings the colliders whose object or a parent moved up to date (fields included).
     void syncPoses();
     // Queries are logically const: they see the colliders where their objects are now.
@@ -135,6 +141,7 @@ private:
     std::vector<Collider*> colliders_;  ///< in the world, in the order they entered
     std::vector<Rigidbody*> bodies_;    ///< enabled Rigidbodies, for the ones without a collider
     bool dispatching_ = false;
+    mutable std::vector<ColliderId> overlapIds_;  ///< overlapSphere's scratch, kept to reuse its memory
 };
 
 /// The physics module of `world`.

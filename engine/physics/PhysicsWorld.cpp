@@ -828,8 +828,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
 };
 
 struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    OverlapCallback(const btCollisionObject* self, std::uint32_t mask, QueryTriggers triggers)
-        : self(self), mask(mask), triggers(triggers) {}
+    OverlapCallback(const btCollisionObject* self, std::uint32_t mask, QueryTriggers triggers,
+                    std::vector<ColliderId>& found)
+        : self(self), mask(mask), triggers(triggers), found(found) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return queryAccepts(proxy, mask, triggers);
     }
@@ -844,7 +845,7 @@ struct OverlapCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self;
     std::uint32_t mask;
     QueryTriggers triggers;
-    std::vector<ColliderId> found;
+    std::vector<ColliderId>& found;
 };
 
 }  // namespace
@@ -1178,15 +1179,22 @@ std::optional<RayHit> PhysicsWorld::linecast(const Vec3& start, const Vec3& end,
 
 std::vector<ColliderId> PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::uint32_t layerMask,
                                                     QueryTriggers triggers) const {
-    if (!(radius >= 0) || !finite(center)) return {};
+    std::vector<ColliderId> found;
+    overlapSphere(center, radius, found, layerMask, triggers);
+    return found;
+}
+
+void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<ColliderId>& out,
+                                 std::uint32_t layerMask, QueryTriggers triggers) const {
+    out.clear();
+    if (!(radius >= 0) || !finite(center)) return;
     Impl& m = *impl_;
     m.querySphere.setUnscaledRadius(radius);
     m.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-    OverlapCallback cb(&m.queryObject, layerMask, triggers);
+    OverlapCallback cb(&m.queryObject, layerMask, triggers, out);
     m.world.contactTest(&m.queryObject, cb);
-    std::sort(cb.found.begin(), cb.found.end());
-    cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
-    return std::move(cb.found);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 Ray PhysicsWorld::screenPointToRay(const RayCamera& camera, const Vec2& screenPoint) {

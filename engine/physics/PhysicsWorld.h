@@ -117,6 +117,10 @@ public:
     std::vector<ColliderId> overlapSphere(const Vec3& center, float radius,
                                           std::uint32_t layerMask = kAllLayers,
                                           QueryTriggers triggers = QueryTriggers::Collide) const;
+    /// The same into `out` (cleared first): once it has grown, repeated queries allocate nothing.
+    void overlapSphere(const Vec3& center, float radius, std::vector<ColliderId>& out,
+                       std::uint32_t layerMask = kAllLayers,
+                       QueryTriggers triggers = QueryTriggers::Collide) const;
     /// Ray from the camera's position through a screen point (pixels, origin top-left, y down).
     static Ray screenPointToRay(const RayCamera& camera, const Vec2& screenPoint);
 

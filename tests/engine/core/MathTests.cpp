@@ -136,6 +136,19 @@ TEST(Curves, GradientBlendsColourAndAlphaApart) {
     EXPECT_EQ(Gradient{}.evaluate(0.3f), (Color{1, 1, 1, 1}));
 }
 
+TEST(Curves, ANaNTimeReadsTheStart) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    AnimationCurve ramp = AnimationCurve::linear(1, 5, 3, 9);
+    for (CurveWrap wrap : {CurveWrap::Clamp, CurveWrap::Loop, CurveWrap::PingPong}) {
+        ramp.preWrap = ramp.postWrap = wrap;
+        EXPECT_EQ(ramp.evaluate(nan), 5);
+    }
+    Gradient g;
+    g.colorKeys = {{Color{1, 0, 0, 1}, 0.2f}, {Color{0, 0, 1, 1}, 0.8f}};
+    g.alphaKeys = {{0.5f, 0.1f}, {1, 0.9f}};
+    EXPECT_EQ(g.evaluate(nan), (Color{1, 0, 0, 0.5f}));
+}
+
 TEST(RandomNumbers, SeededSequencesRepeat) {
     Random a(42), b(42), c(43);
     std::vector<std::uint32_t> sa, sb, sc;

@@ -174,6 +174,48 @@ TEST(Collider, LayerTwoIsIgnoredByDefaultAndMasksPickLayers) {
     auto near = physics.overlapSphere({0, 0.5f, 0}, 0.2f);  // where Eight meets Zone
     ASSERT_EQ(near.size(), 2u) << "overlaps see every layer by default";
     EXPECT_EQ(physics.overlapSphere({0, 0.5f, 0}, 0.2f, kDefaultRaycastLayers).size(), 1u);
+    std::vector<Collider*> buffer;
+    physics.overlapSphere({0, 0.5f, 0}, 0.2f, buffer);
+    EXPECT_EQ(buffer, near);
+    physics.overlapSphere({0, 0.5f, 0}, 0.2f, buffer, kDefaultRaycastLayers);
+    EXPECT_EQ(buffer.size(), 1u);
+}
+
+// Records its object's collider bounds in its creation hook.
+class BoundsProbe : public Component {
+public:
+    Vec3 min{0}, max{0};
+    void awake() override { getComponent<Collider>()->bounds(min, max); }
+};
+const Registration<BoundsProbe> kBoundsProbe("TestBoundsProbe", [](auto&) {});
+
+TEST(Collider, BoundsAreValidInTheCreationHookOfAComponentListedBeforeTheCollider) {
+    struct Case {
+        const char* collider;
+        bool probeFirst;
+    };
+    const Case cases[] = {
+        {R"({"type": "CharacterController", "fields": {"height": 3, "radius": 0.4, "center": [0, 0.5, 0]}})",
+         true},
+        {R"({"type": "BoxCollider", "fields": {"size": [1, 2, 3], "center": [0, 1, 0]}})", true},
+        {R"({"type": "SphereCollider", "fields": {"radius": 0.75}})", true},
+        {R"({"type": "BoxCollider", "fields": {"size": [1, 2, 3]}})", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.collider);
+        const std::string probe = R"({"type": "TestBoundsProbe"})";
+        TestWorld w;
+        w.load(std::string(R"({"objects": [{"name": "Thing", "position": [3, 2, 1], "rotation": [0, 30, 0],
+                                            "scale": [1, 2, 1], "components": [)") +
+               (c.probeFirst ? probe + ", " + c.collider : std::string(c.collider) + ", " + probe) + "]}]}");
+        w.step();
+        const BoundsProbe& p = w.component<BoundsProbe>("Thing");
+        Vec3 min, max;
+        w.component<Collider>("Thing").bounds(min, max);
+        EXPECT_GT(max.y - min.y, 1.0f);
+        EXPECT_TRUE(approxEqual(p.min, min)) << p.min.y << " vs " << min.y;
+        EXPECT_TRUE(approxEqual(p.max, max)) << p.max.y << " vs " << max.y;
+    }
 }
 
 TEST(Collider, ShapesMatchTheirFields) {

@@ -198,6 +198,22 @@ TEST(PhysicsQueries, OverlapSphereFindsEveryTouchingShape) {
     EXPECT_EQ(solids, expected);
     s.world.setEnabled(solid, false);
     EXPECT_EQ(s.world.overlapSphere({2, 0, 0}, 0.1f).size(), 0u);
+    s.world.setEnabled(solid, true);
+
+    // Into a caller's buffer: the same answer, stale entries cleared, its memory reused.
+    std::vector<ColliderId> buffer{ColliderId{99, 99}};
+    s.world.overlapSphere({0, 0, 0}, 1.5f, buffer);
+    expected = {solid, trigger, hidden, cc.collider()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(buffer, expected);
+    const ColliderId* memory = buffer.data();
+    s.world.overlapSphere({0, 0, 0}, 1.5f, buffer, kDefaultRaycastLayers, QueryTriggers::Ignore);
+    expected = {solid, cc.collider()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(buffer, expected);
+    EXPECT_EQ(buffer.data(), memory);
+    s.world.overlapSphere({0, 0, 0}, -1, buffer);
+    EXPECT_TRUE(buffer.empty());
 }
 
 TEST(PhysicsQueries, ScreenPointToRay) {
