@@ -7,9 +7,9 @@
 #if WF_HAVE_INSPECTOR
 #include "app/inspector/Inspector.h"
 #endif
+#include "engine/adsdk/AdsModule.h"
 #include "engine/controls/DragJoystick.h"
 #include "engine/controls/Joystick.h"
-#include "engine/adsdk/AdsModule.h"
 #include "engine/core/Core.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/InputTimeline.h"

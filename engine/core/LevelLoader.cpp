@@ -316,7 +316,7 @@ std::shared_ptr<Template> LevelLoader::loadTemplate(World& world, const std::str
 }
 
 std::vector<std::string> LevelLoader::check(const std::string& gameFile, std::vector<std::string>* warnings,
-                                             const SceneReview& review) {
+                                            const SceneReview& review) {
     std::vector<std::string> errors;
     GameData game;
     try {
