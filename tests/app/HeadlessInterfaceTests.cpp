@@ -325,6 +325,17 @@ TEST_F(HeadlessInterface, StoreSeedsAreThereWhenTheGameStarts) {
     EXPECT_TRUE(r.events("store").empty()) << "the seed is set-up, not something the game wrote";
 }
 
+TEST_F(HeadlessInterface, ATimelineThatIsAFolderIsNamedSo) {
+    fs::create_directories(dir_ / "timeline");
+    std::ostringstream out, err;
+    const int code =
+        runProgram({"--game", (dir_ / "game.json").string(), "--headless", "--frames", "1", "--input",
+                    (dir_ / "timeline").string(), "--data-dir", (dir_ / "data").string()},
+                   out, err);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err.str(), (dir_ / "timeline").string() + ": is a folder, not a timeline file\n");
+}
+
 TEST_F(HeadlessInterface, ASceneTheGameDoesNotHaveIsRefused) {
     const RunResult r = run("[]", {}, 2, {"--scene", "1"});
     EXPECT_EQ(r.code, 2);
