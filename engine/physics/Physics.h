@@ -141,6 +141,7 @@ private:
     std::vector<Collider*> colliders_;  ///< in the world, in the order they entered
     std::vector<Rigidbody*> bodies_;    ///< enabled Rigidbodies, for the ones without a collider
     bool dispatching_ = false;
+    unsigned long syncedChanges_ = ~0ul;          ///< Transform::changes() at the last full syncPoses
     mutable std::vector<ColliderId> overlapIds_;  ///< overlapSphere's scratch, kept to reuse its memory
 };
 
