@@ -1241,7 +1241,10 @@ void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<C
     m.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
     OverlapVisit visit(m.world, m.queryObject, c, radius, layerMask, triggers, out);
     m.broadphase.aabbTest(c - reach, c + reach, visit);
-    std::sort(out.begin(), out.end());
+    // The order of ids (index, then generation), compared as one number.
+    std::sort(out.begin(), out.end(), [](ColliderId a, ColliderId b) {
+        return (std::uint64_t(a.index) << 32 | a.generation) < (std::uint64_t(b.index) << 32 | b.generation);
+    });
 }
 
 Ray PhysicsWorld::screenPointToRay(const RayCamera& camera, const Vec2& screenPoint) {
