@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "engine/adsdk/AdNetworkSettings.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -100,6 +102,8 @@ void printUsage(std::ostream& out) {
            "  --font FILE            TrueType font for UI text (default: DejaVu Sans of the system)\n"
            "  --size WxH             screen size in pixels (default 1280x720)\n"
            "  --no-mouse-touch       do not treat the left mouse button as a touch\n"
+           "  --ad-network KEY=VALUE a setting of the simulated ad network (loadTime, fail, noFill,\n"
+           "                         countdown, clickUrl), over the game file's; repeatable\n"
            "  --components           print every component type with fields and operations (JSON)\n"
            "  --check FILE           validate a game file with its scenes and templates\n"
            "  --help                 show this text\n";
@@ -178,6 +182,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (a == "--ad-network") {
+            if (!value(v)) return {};
+            AdNetworkSettings scratch;
+            if (const std::string why = scratch.assign(v); !why.empty()) {
+                error = "option --ad-network: " + why;
+                return {};
+            }
+            o.adNetwork.push_back(v);
         } else if (a == "--watch") {
             if (!value(v)) return {};
             Watch w;

@@ -39,6 +39,7 @@ struct Options {
     int width = 1280;
     int height = 720;
     bool mouseAsTouch = true;
+    std::vector<std::string> adNetwork;  ///< --ad-network KEY=VALUE settings, in order
     bool help = false;
 };
 

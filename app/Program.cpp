@@ -4,6 +4,9 @@
 #include "app/SceneLint.h"
 #include "app/TimelineActions.h"
 #include "app/Trace.h"
+#include "engine/controls/DragJoystick.h"
+#include "engine/controls/Joystick.h"
+#include "engine/adsdk/AdsModule.h"
 #include "engine/core/Core.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/InputTimeline.h"
@@ -86,7 +89,7 @@ void useFeeders(World& world, std::function<void()> pump, std::shared_ptr<InputT
 /// Writes the stored settings given with --store, before the game reads any.
 void seedStore(World& world, const std::vector<StoreSeed>& seeds) {
     if (seeds.empty()) return;
-    auto& store = settingsOf(world);
+    StoredSettings& store = settingsOf(world);
     for (const StoreSeed& s : seeds) {
         if (auto i = std::get_if<int>(&s.value))
             store.setInt(s.key, *i);
@@ -105,6 +108,25 @@ std::string checkWatches(World& world, const std::vector<Watch>& watches) {
         if (std::string why = checkWatch(w, known); !why.empty())
             return "wayfarer: option --watch '" + w.text + "': " + why;
     return "";
+}
+
+/// A scene played with touch controls (the drag joystick or the touch joystick, switched on or
+/// not) wants the left mouse button as a finger on them; elsewhere the button is the mouse's own,
+/// so "Fire1" and mouse clicks work in keyboard-and-mouse levels.
+bool sceneHasTouchControls(const World& world) {
+    for (const GameObject* o : world.objects())
+        if (o->getComponent<DragJoystick>() || o->getComponent<Joystick>()) return true;
+    return false;
+}
+
+/// The mouse-as-finger choice: --no-mouse-touch forces it off, a timeline's own choice holds for
+/// the whole run, and otherwise each scene decides as it loads.
+void useMouseTouchRule(World& world, const Options& o, const InputTimeline* timeline) {
+    InputModule& input = world.module<InputModule>();
+    if (!o.mouseAsTouch)
+        input.setMouseTouchRule([](const World&) { return false; }, world);
+    else if (!timeline || !timeline->mouseAsTouch())
+        input.setMouseTouchRule(sceneHasTouchControls, world);
 }
 
 /// True when nothing says where a window could go. SDL would then probe the console's
@@ -221,6 +243,7 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
         });
         world.setGame(game);
         seedStore(world, o.store);
+        adsOf(world).setCommandLineSettings(o.adNetwork);  // checked when parsed
 
         std::unique_ptr<TraceWriter> trace;
         if (!o.trace.empty()) {
@@ -248,6 +271,7 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
         std::function<void()> pump;
         if (backend) pump = [b = backend.get()] { b->pump(); };
         useFeeders(world, pump, timeline);
+        useMouseTouchRule(world, o, timeline.get());
 
         world.loadSceneNow(scene);
         if (const std::string bad = checkWatches(world, o.watches); !bad.empty()) {

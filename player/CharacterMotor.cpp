@@ -362,9 +362,18 @@ void CharacterMotor::SetControllable(bool controllable) {
 
 float CharacterMotor::MaxSpeedInDirection(Vec3 desiredMovementDirection) {
     if (isZero(desiredMovementDirection)) return 0;
-    const float zAxisEllipseMultiplier =
-        (desiredMovementDirection.z > 0 ? movement.maxForwardSpeed : movement.maxBackwardsSpeed) /
-        movement.maxSidewaysSpeed;
+    const float along =
+        desiredMovementDirection.z > 0 ? movement.maxForwardSpeed : movement.maxBackwardsSpeed;
+    const float sideways = movement.maxSidewaysSpeed;
+    if (!(along > 0) || !(sideways > 0)) {
+        // A limit of 0 (a speed pickup's multiplier 0) flattens the ellipse; dividing by it would
+        // make the velocity not finite and refuse every move, falling too.
+        const Vec3 d = normalizedOrZero(Vec3{desiredMovementDirection.x, 0, desiredMovementDirection.z});
+        if (!(sideways > 0) && !(along > 0)) return 0;
+        if (!(sideways > 0)) return std::abs(d.x) < 1e-5f ? along : 0;
+        return std::abs(d.z) < 1e-5f ? sideways : 0;
+    }
+    const float zAxisEllipseMultiplier = along / sideways;
     const Vec3 temp = normalizedOrZero(
         Vec3{desiredMovementDirection.x, 0, desiredMovementDirection.z / zAxisEllipseMultiplier});
     return glm::length(Vec3{temp.x, 0, temp.z * zAxisEllipseMultiplier}) * movement.maxSidewaysSpeed;

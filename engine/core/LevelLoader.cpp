@@ -223,6 +223,17 @@ Json LevelLoader::parseFile(const std::string& file, const std::string& shownNam
     return parse(ss.str(), shownName);
 }
 
+namespace {
+std::map<std::string, GameSectionRegistration::Check>& gameSections() {
+    static std::map<std::string, GameSectionRegistration::Check> sections;
+    return sections;
+}
+}  // namespace
+
+GameSectionRegistration::GameSectionRegistration(const std::string& name, Check check) {
+    gameSections()[name] = std::move(check);
+}
+
 GameData LevelLoader::loadGame(const std::string& file) {
     const Json j = parseFile(file, file);
     ReadContext ctx;
@@ -231,9 +242,17 @@ GameData LevelLoader::loadGame(const std::string& file) {
     if (!j.is_object())
         ctx.error("", "expected {\"title\": ..., \"scenes\": [...]}");
     else {
-        for (auto& [key, value] : j.items())
-            if (key != "title" && key != "scenes")
+        for (auto& [key, value] : j.items()) {
+            if (key == "title" || key == "scenes") continue;
+            const auto section = gameSections().find(key);
+            if (section == gameSections().end()) {
                 ctx.error("/" + jsonPointerToken(key), "unknown key '" + key + "'");
+                continue;
+            }
+            for (const auto& [pointer, reason] : section->second(value))
+                ctx.error("/" + jsonPointerToken(key) + pointer, reason);
+            g.sections[key] = value;
+        }
         if (j.contains("title")) fieldType<std::string>().read(j["title"], &g.title, ctx, "/title");
         if (!j.contains("scenes"))
             ctx.error("/scenes", "the game file has no build list \"scenes\"");

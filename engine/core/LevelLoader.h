@@ -16,8 +16,10 @@
 #include "engine/core/Ref.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace wf {
@@ -28,6 +30,16 @@ class GameObject;
 struct GameData {
     std::string title;
     std::vector<std::string> scenes;  ///< by build index; paths relative to the content folder
+    /// Further top-level sections that engine services read ("adNetwork"), as written; each was
+    /// checked by its GameSectionRegistration when the file was loaded.
+    std::map<std::string, Json> sections;
+};
+
+/// Lets the game file carry a top-level section for an engine service. `check` returns the
+/// section's errors as (JSON pointer inside the section, reason); other unknown keys stay errors.
+struct GameSectionRegistration {
+    using Check = std::function<std::vector<std::pair<std::string, std::string>>(const Json& section)>;
+    GameSectionRegistration(const std::string& name, Check check);
 };
 
 /// An object template: a dormant object tree that instantiate() clones.

@@ -13,11 +13,12 @@ Registry& Registry::instance() {
 void Registry::add(TypeInfo info) {
     // A second type under a taken name would make objects of the first one read
     // and write their fields through the other's table.
-    if (auto it = byName_.find(info.name); it != byName_.end() && it->second.type != info.type)
-        throw std::logic_error("type name '" + info.name + "' is registered twice, for " +
-                               it->second.type.name() + " and for " + info.type.name());
-    byType_[info.type] = info.name;
-    byName_[info.name] = std::move(info);
+    const std::string key = info.scopedName();
+    if (auto it = byName_.find(key); it != byName_.end() && it->second.type != info.type)
+        throw std::logic_error("type name '" + key + "' is registered twice, for " + it->second.type.name() +
+                               " and for " + info.type.name());
+    byType_[info.type] = key;
+    byName_[key] = std::move(info);
 }
 
 const TypeInfo* Registry::find(const std::string& name) const {
@@ -108,7 +109,8 @@ Json Registry::describe() const {
     Json types = Json::array();
     for (auto& [name, info] : byName_) {
         Json t;
-        t["name"] = name;
+        t["name"] = info.name;
+        if (!info.owner.empty()) t["owner"] = info.owner;
         t["kind"] = info.isEnum ? "enum" : info.isRecord ? "record" : "component";
         if (info.isEnum) {
             Json values = Json::array();

@@ -48,6 +48,9 @@ struct OperationInfo {
 
 struct TypeInfo {
     std::string name;
+    /// Records only: the type whose fields hold it, when the name is that type's own ("Door" for
+    /// Door's "Doors"); empty for a name shared by the whole game. Two owners may use one name.
+    std::string owner;
     std::type_index type = typeid(void);
     std::optional<std::type_index> base;  ///< registered base whose fields and operations come first
     bool isRecord = false;
@@ -64,13 +67,16 @@ struct TypeInfo {
     const FieldInfo* field(const std::string& name) const;
     const OperationInfo* op(const std::string& name) const;
     std::vector<const OperationInfo*> ops() const;
+    /// The name the registry knows it by: "Owner.Name" for an owned record, else the name.
+    std::string scopedName() const { return owner.empty() ? name : owner + "." + name; }
 };
 
 class Registry {
 public:
     static Registry& instance();
-    /// Adds a type; throws std::logic_error when another type already has its name.
+    /// Adds a type; throws std::logic_error when another type already has its scoped name.
     void add(TypeInfo info);
+    /// A type by its scoped name (see TypeInfo::scopedName).
     const TypeInfo* find(const std::string& name) const;
     const TypeInfo* find(std::type_index type) const;
     /// Every registered type, by name.
@@ -210,13 +216,17 @@ struct Registration {
     }
 };
 
-/// Registers a plain record type (a struct of designer data held in lists or fields).
+/// Registers a plain record type (a struct of designer data held in lists or fields). With an
+/// owner the name is scoped to that type, so two components may each have a record of one name.
 template <class T>
 struct RecordRegistration {
     template <class Describe>
-    RecordRegistration(const char* name, Describe describe) {
+    RecordRegistration(const char* name, Describe describe) : RecordRegistration("", name, describe) {}
+    template <class Describe>
+    RecordRegistration(const char* owner, const char* name, Describe describe) {
         TypeInfo info;
         info.name = name;
+        info.owner = owner;
         info.type = typeid(T);
         info.isRecord = true;
         info.makeRecord = [] { return std::shared_ptr<void>(std::make_shared<T>()); };

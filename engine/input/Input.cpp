@@ -186,6 +186,19 @@ void Input::beginFrame(float dt) {
     updateTouches();
 }
 
+void Input::clearFrame(bool cancelTouches) {
+    keyFrame_.fill({});
+    std::fill(buttonFrame_.begin(), buttonFrame_.end(), SwitchFrame{});
+    std::fill(axisOut_.begin(), axisOut_.end(), 0.0f);
+    std::fill(axisRawOut_.begin(), axisRawOut_.end(), 0.0f);
+    mouseDelta_ = scrollDelta_ = Vec2{0, 0};
+    std::erase_if(touches_, [cancelTouches](const Touch& t) { return !cancelTouches || t.phase == TouchPhase::Began; });
+    for (Touch& t : touches_) {
+        t.phase = TouchPhase::Cancelled;
+        t.deltaPosition = Vec2{0, 0};
+    }
+}
+
 void Input::updateTouches() {
     std::erase_if(tracks_, [](const Track& t) {
         return t.touch.phase == TouchPhase::Ended || t.touch.phase == TouchPhase::Cancelled;

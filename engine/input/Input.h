@@ -55,6 +55,12 @@ public:
     /// Starts a frame of `dt` seconds: edges, deltas, touch phases and axis smoothing now
     /// reflect what was reported since the previous call. A negative or non-finite dt counts as 0.
     void beginFrame(float dt);
+    /// Makes the rest of this frame read as quiet: no key or button held, pressed or released, axes at
+    /// 0, no mouse movement or wheel, no touches. For a layer over the game that takes all input (a
+    /// full-screen advertisement) once it has read the frame; what backends report goes on as usual.
+    /// With `cancelTouches` (the frame the layer takes over) the touches the game has seen stay in
+    /// the list as cancelled, so what holds them lets go without a click; new ones are dropped.
+    void clearFrame(bool cancelTouches = false);
     /// Number of beginFrame calls so far.
     long frameCount() const { return frameCount_; }
 

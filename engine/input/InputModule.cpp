@@ -18,6 +18,15 @@ void InputModule::beginFrame(World& world) {
     input_.beginFrame(world.time().unscaledDeltaTime);
 }
 
+void InputModule::sceneLoaded(World& world) {
+    if (mouseTouchRule_) input_.setMouseAsTouch(mouseTouchRule_(world));
+}
+
+void InputModule::setMouseTouchRule(MouseTouchRule rule, const World& world) {
+    mouseTouchRule_ = std::move(rule);
+    if (mouseTouchRule_ && world.sceneIndex() >= 0) input_.setMouseAsTouch(mouseTouchRule_(world));
+}
+
 Input& inputOf(World& world) {
     return world.module<InputModule>().input();
 }

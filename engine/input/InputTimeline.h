@@ -141,6 +141,8 @@ public:
     /// Receives the calls, messages, field sets and time scales as they come due; without one
     /// they are skipped.
     void setActionHandler(ActionHandler handler) { actions_ = std::move(handler); }
+    /// The file's "mouseAsTouch", when it gives one.
+    std::optional<bool> mouseAsTouch() const { return mouseAsTouch_; }
 
 private:
     enum class Type {

@@ -4,7 +4,23 @@
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 
+#include <cmath>
+
 namespace wf {
+
+namespace {
+bool finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+}  // namespace
+
+bool Rigidbody::refuseNonFinite(const Vec3& v, const char* call, const char* what) const {
+    if (finite(v)) return false;
+    // Taken, it would write inf or NaN into the transform and everything touching it.
+    world().log().error(std::string("Rigidbody.") + call + " on '" + gameObject().name() + "': the " + what +
+                        " is not finite");
+    return true;
+}
 
 Collider* Rigidbody::simulated() const {
     if (!isActiveAndEnabled()) return nullptr;
@@ -18,7 +34,7 @@ Vec3 Rigidbody::velocity() const {
 }
 
 void Rigidbody::setVelocity(const Vec3& v) {
-    if (isKinematic) return;
+    if (isKinematic || refuseNonFinite(v, "setVelocity", "velocity")) return;
     if (Collider* c = simulated())
         physicsOf(world()).simulation().setVelocity(c->physicsId(), v);
     else
@@ -32,7 +48,7 @@ Vec3 Rigidbody::angularVelocity() const {
 }
 
 void Rigidbody::setAngularVelocity(const Vec3& degreesPerSecond) {
-    if (isKinematic) return;
+    if (isKinematic || refuseNonFinite(degreesPerSecond, "setAngularVelocity", "angular velocity")) return;
     if (Collider* c = simulated())
         physicsOf(world()).simulation().setAngularVelocity(c->physicsId(), degreesPerSecond);
     else
@@ -40,7 +56,7 @@ void Rigidbody::setAngularVelocity(const Vec3& degreesPerSecond) {
 }
 
 void Rigidbody::addForce(const Vec3& force, ForceMode mode) {
-    if (isKinematic) return;
+    if (isKinematic || refuseNonFinite(force, "addForce", "force")) return;
     if (Collider* c = simulated()) {
         physicsOf(world()).simulation().addForce(c->physicsId(), force, mode);
         return;

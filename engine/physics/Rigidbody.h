@@ -32,7 +32,8 @@ public:
 
     /// Linear velocity, m/s (zero while kinematic).
     Vec3 velocity() const;
-    /// Sets the linear velocity at once (ignored while kinematic).
+    /// Sets the linear velocity at once (ignored while kinematic). A velocity or force that is not
+    /// finite is refused here and below with one logged error naming the object.
     void setVelocity(const Vec3& velocity);
     /// Angular velocity, degrees per second about each world axis.
     Vec3 angularVelocity() const;
@@ -57,6 +58,8 @@ private:
     };
     /// The collider simulated for this body, or null.
     Collider* simulated() const;
+    /// Logs and returns true when `v` is not finite.
+    bool refuseNonFinite(const Vec3& v, const char* call, const char* what) const;
     FreeBody free_;
 };
 

@@ -31,6 +31,13 @@ Vec2 RectTransform::screenPivot() const {
     return {r.x + pivot.x * r.width, r.y + (1 - pivot.y) * r.height};
 }
 
+void RectTransform::setScreenPosition(Vec2 pixels) {
+    const float s = canvasScale();
+    const Vec2 d = pixels - screenPivot();
+    // Screen y grows downward, canvas y upward.
+    anchoredPosition += Vec2{d.x / s, -d.y / s};
+}
+
 float RectTransform::canvasScale() const {
     return UiLayout::scaleOf(gameObject(), uiOf(world()).screenSize());
 }

@@ -32,6 +32,9 @@ public:
     Rect screenRect() const;
     /// The pivot now, in screen pixels (origin top-left, y down).
     Vec2 screenPivot() const;
+    /// Moves the element so that its pivot lies on `pixels` (screen, origin top-left, y down), by
+    /// changing anchoredPosition within its parent as it is now; anchors and size stay.
+    void setScreenPosition(Vec2 pixels);
     /// Screen pixels per canvas unit (1 outside a canvas).
     float canvasScale() const;
 };

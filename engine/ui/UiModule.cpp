@@ -106,6 +106,7 @@ void UiModule::gui(World& world) {
     DrawList next;
     drawRetained(next);
     gui_.runPasses(inputOf(world), next);
+    for (const auto& overlay : overlays_) overlay(next);
     if (const std::string* notice = world.notice()) drawNotice(next, *notice, screenSize());
     drawList_ = std::move(next);
 }

@@ -8,7 +8,8 @@
 // and the frame's draw list is made, in this order:
 //   1. GUI textures, by the object's z position (ties: the one switched on first);
 //   2. canvases, by sortingOrder, each in hierarchy order (parents first);
-//   3. the immediate-mode GUI, in call order.
+//   3. the immediate-mode GUI, in call order;
+//   4. overlays of engine services (a full-screen advertisement), in the order they were added.
 // The screen size is the input's (which the window backend keeps up to date).
 
 #include "engine/core/Math.h"
@@ -18,6 +19,7 @@
 #include "engine/ui/UiEventSystem.h"
 #include "engine/ui/UiLayout.h"
 
+#include <functional>
 #include <vector>
 
 namespace wf {
@@ -47,6 +49,10 @@ public:
     /// The object of the topmost raycast-target graphic at a point (GUI pixels), or null.
     GameObject* raycast(Vec2 point) const { return events_.raycast(point); }
 
+    /// Adds a layer drawn over all UI at the end of each GUI phase: `draw` appends its commands.
+    /// The layer lives as long as this module; it draws nothing when it has nothing to show.
+    void addOverlay(std::function<void(DrawList&)> draw) { overlays_.push_back(std::move(draw)); }
+
     /// Canvases and GUI textures announce themselves while switched on; returns their sequence number.
     long addCanvas(Canvas& canvas);
     void removeCanvas(Canvas& canvas);
@@ -62,6 +68,7 @@ private:
     DrawList drawList_;
     std::vector<Canvas*> canvases_;
     std::vector<GUITexture*> guiTextures_;
+    std::vector<std::function<void(DrawList&)>> overlays_;
     long sequence_ = 0;
 };
 

@@ -1,4 +1,6 @@
 #include "app/Program.h"
+#include "engine/core/Core.h"
+#include "engine/input/InputModule.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +32,22 @@ std::string readFile(const fs::path& p) {
     ss << in.rdbuf();
     return ss.str();
 }
+
+// Records what the left mouse button did in the running scene.
+class MouseProbe final : public Component {
+public:
+    static inline int fire1Releases = 0;
+    static inline int touches = 0;
+    static inline bool mouseAsTouch = false;
+
+    void update() override {
+        const Input& in = inputOf(world());
+        fire1Releases += in.getButtonUp("Fire1");
+        touches = std::max(touches, in.touchCount());
+        mouseAsTouch = in.mouseAsTouch();
+    }
+};
+const Registration<MouseProbe> kMouseProbe("MouseProbe", [](auto&) {});
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -78,6 +96,47 @@ TEST_F(ProgramTest, SameInputsGiveTheSameTraceByteForByte) {
     const std::string b = traceOf("b.jsonl");
     EXPECT_FALSE(a.empty());
     EXPECT_EQ(a, b);
+}
+
+TEST_F(ProgramTest, TheMouseActsAsAFingerOnlyInScenesWithTouchControlsUnlessTurnedOff) {
+    std::ofstream(dir_ / "game.json") << R"({"title": "t", "scenes": ["keys.json", "touch.json"]})";
+    std::ofstream(dir_ / "keys.json")
+        << R"({"objects": [{"name": "Probe", "components": [{"type": "MouseProbe"}]}]})";
+    std::ofstream(dir_ / "touch.json")
+        << R"({"objects": [{"name": "Probe", "components": [{"type": "MouseProbe"}]},
+        {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [{"name": "Stick", "components": [
+            {"type": "RectTransform"}, {"type": "Image"}, {"type": "DragJoystick"}]}]}]})";
+    std::ofstream(dir_ / "click.json") << R"({"events": [
+        {"frame": 2, "type": "mouseMove", "pos": [900, 300]},
+        {"frame": 3, "type": "mouseDown", "button": 0}, {"frame": 5, "type": "mouseUp", "button": 0}]})";
+    const struct {
+        int scene;
+        std::vector<std::string> extra;
+        bool finger;
+    } cases[] = {
+        {0, {}, false}, {1, {}, true}, {1, {"--no-mouse-touch"}, false}, {0, {"--no-mouse-touch"}, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scene) + (c.extra.empty() ? "" : " " + c.extra[0]));
+        MouseProbe::fire1Releases = MouseProbe::touches = 0;
+        std::vector<std::string> args = {"--game",
+                                         (dir_ / "game.json").string(),
+                                         "--headless",
+                                         "--frames",
+                                         "10",
+                                         "--scene",
+                                         std::to_string(c.scene),
+                                         "--input",
+                                         (dir_ / "click.json").string(),
+                                         "--data-dir",
+                                         (dir_ / "data").string()};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const Result r = runWith(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(MouseProbe::mouseAsTouch, c.finger);
+        EXPECT_EQ(MouseProbe::touches, c.finger ? 1 : 0);
+        EXPECT_EQ(MouseProbe::fire1Releases, c.finger ? 0 : 1)
+            << "the left button fires where it is no finger";
+    }
 }
 
 }  // namespace

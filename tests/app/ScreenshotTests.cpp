@@ -214,16 +214,22 @@ TEST_F(WindowedTest, EndsWhenTheGameQuitsOrTheWindowCloses) {
     }
 }
 
-TEST_F(WindowedTest, PumpsWindowEventsIntoInputWithTheMouseAsATouchUnlessTurnedOff) {
+TEST_F(WindowedTest, PumpsWindowEventsIntoInputWithTheMouseAsATouchInTouchScenesUnlessTurnedOff) {
+    // The probe's own joystick makes the scene a touch scene.
+    const std::string touchControls = R"({"atFrame": 2, "action": "click"}},
+        {"type": "Joystick"}, {"type": "GUITexture")";
     const struct {
+        std::string probe;
         std::vector<std::string> extra;
         int touches;
-    } cases[] = {{{}, 1}, {{"--no-mouse-touch"}, 0}};
+    } cases[] = {{touchControls, {}, 1},
+                 {touchControls, {"--no-mouse-touch"}, 0},
+                 {R"({"atFrame": 2, "action": "click"})", {}, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.touches);
+        SCOPED_TRACE(c.probe + (c.extra.empty() ? "" : " " + c.extra[0]));
         WindowProbe::touches = 0;
         WindowProbe::updates = 0;
-        scene(R"({"atFrame": 2, "action": "click"})");
+        scene(c.probe);
         auto args = with({"--frames", "6", "--size", "320x240"});
         args.insert(args.end(), c.extra.begin(), c.extra.end());
         const Result r = run(args);

@@ -168,6 +168,30 @@ TEST(CharacterMotor, SpeedLimitsFormAnEllipseAndSpeedMessagesCompound) {
     EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.text == "e"; }), 2);
 }
 
+TEST(CharacterMotor, ASpeedMultiplierOfZeroStandsThePlayerStillAndGravityStillPullsItDown) {
+    MotorScene s(std::vector<std::string>{ground(), player({0, 3, 0})});
+    CharacterMotor& m = s.motor();
+    s.w.object("Player").sendMessage("SetNewMoveSpeed", Value(0.0f));
+    for (const Vec3 d : {vec3::forward, vec3::back, vec3::right, Vec3{1, 0, 1}})
+        EXPECT_EQ(m.MaxSpeedInDirection(d), 0);
+    m.inputMoveDirection = vec3::forward;
+    s.w.step(60);
+    EXPECT_TRUE(m.grounded) << "it fell to the ground";
+    EXPECT_NEAR(s.position().y, 1.08f, 0.01f);  // the controller's skin above the ground
+    EXPECT_NEAR(s.position().x, 0, 1e-4f);
+    EXPECT_NEAR(s.position().z, 0, 1e-4f);
+    EXPECT_FALSE(s.w.logged("not finite"));
+
+    // One limit alone at 0 leaves the ellipse a line: only straight along the other axis moves.
+    m.movement.maxForwardSpeed = m.movement.maxBackwardsSpeed = 8;
+    EXPECT_FLOAT_EQ(m.MaxSpeedInDirection(vec3::forward), 8);
+    EXPECT_FLOAT_EQ(m.MaxSpeedInDirection(Vec3{1, 0, 1}), 0);
+    m.movement.maxForwardSpeed = m.movement.maxBackwardsSpeed = 0;
+    m.movement.maxSidewaysSpeed = 5;
+    EXPECT_FLOAT_EQ(m.MaxSpeedInDirection(vec3::left), 5);
+    EXPECT_FLOAT_EQ(m.MaxSpeedInDirection(vec3::forward), 0);
+}
+
 TEST(CharacterMotor, UphillSlowsByTheSlopeCurve) {
     const AnimationCurve curve = CharacterMotorMovement::defaultSlopeSpeedMultiplier();
     EXPECT_FLOAT_EQ(curve.evaluate(-45), 1);

@@ -1,4 +1,5 @@
 #include "tests/support/LevelList.h"
+#include "tests/support/TempFolder.h"
 
 namespace wf::test {
 

@@ -613,6 +613,64 @@ TEST(Registry, ANameTakenByAnotherTypeIsRefused) {
     EXPECT_EQ(Registry::instance().find(typeid(TestPart))->name, "TestPart");
 }
 
+// Two components, each with a record of its own called "Leaf" of a different shape.
+struct HedgeLeaf {
+    int size = 1;
+};
+struct VineLeaf {
+    std::string colour = "green";
+    float length = 2;
+};
+class Hedge : public Component {
+public:
+    std::vector<HedgeLeaf> leaves;
+};
+class Vine : public Component {
+public:
+    std::vector<VineLeaf> leaves;
+};
+const RecordRegistration<HedgeLeaf> kHedgeLeaf("TestHedge", "Leaf", [](auto& t) { WF_FIELDS(t, size); });
+const RecordRegistration<VineLeaf> kVineLeaf("TestVine", "Leaf",
+                                             [](auto& t) { WF_FIELDS(t, colour, length); });
+const Registration<Hedge> kHedge("TestHedge", [](auto& t) { WF_FIELDS(t, leaves); });
+const Registration<Vine> kVine("TestVine", [](auto& t) { WF_FIELDS(t, leaves); });
+
+TEST(Registry, RecordNamesAreScopedByTheirOwner) {
+    EXPECT_EQ(Registry::instance().find(typeid(HedgeLeaf))->scopedName(), "TestHedge.Leaf");
+    EXPECT_EQ(Registry::instance().find("TestVine.Leaf")->type, std::type_index(typeid(VineLeaf)));
+    // Level data names neither: each list reads the shape of its own record.
+    TestWorld w;
+    w.load(scene(R"({"name": "H", "components": [{"type": "TestHedge", "fields": {"leaves": [{"size": 4}]}}]},
+                    {"name": "V", "components": [{"type": "TestVine",
+                                                  "fields": {"leaves": [{"colour": "red"}]}}]})"));
+    EXPECT_EQ(w.component<Hedge>("H").leaves.at(0).size, 4);
+    EXPECT_EQ(w.component<Vine>("V").leaves.at(0).colour, "red");
+    EXPECT_EQ(w.component<Vine>("V").leaves.at(0).length, 2);
+    try {
+        w.load(scene(
+            R"({"name": "H", "components": [{"type": "TestHedge", "fields": {"leaves": [{"colour": "red"}]}}]})"));
+        ADD_FAILURE() << "a field of the other shape was taken";
+    } catch (const LevelDataError& e) {
+        EXPECT_NE(e.errors().at(0).find("unknown field 'colour' of Leaf"), std::string::npos)
+            << e.errors()[0];
+    }
+    // Both are listed under the name level data knows, with their owners.
+    int listed = 0;
+    for (const Json& e : Registry::instance().describe())
+        if (e["name"] == "Leaf") {
+            ++listed;
+            EXPECT_TRUE(e["owner"] == "TestHedge" || e["owner"] == "TestVine") << e.dump();
+        }
+    EXPECT_EQ(listed, 2);
+    // One owner still cannot have two records of one name.
+    TypeInfo clash;
+    clash.name = "Leaf";
+    clash.owner = "TestVine";
+    clash.isRecord = true;
+    clash.type = typeid(HedgeLeaf);
+    EXPECT_THROW(Registry::instance().add(clash), std::logic_error);
+}
+
 // One class registered under two names, as the numbered families of the game are.
 class Twin : public Component {
 public:

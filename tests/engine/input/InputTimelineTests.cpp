@@ -319,9 +319,11 @@ TEST(InputTimeline, TextThatIsNotJsonSaysLineAndColumn) {
          "run.json: not valid JSON at line 2, column 11: syntax error while parsing object key - unexpected "
          "'}'; expected string literal"},
         // Thousands of levels once overflowed the stack inside the parser.
-        {"{\"events\": [{\"t\": 0, \"value\": [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+        {"{\"events\": [{\"t\": 0, \"value\": "
+         "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
          "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]}]}",
-         "run.json: not valid JSON at line 1, column 153: nested too deeply: more than 128 levels of lists and "
+         "run.json: not valid JSON at line 1, column 156: nested too deeply: more than 128 levels of lists "
+         "and "
          "objects"},
         // Too large for a double: the library's own error carries no place.
         {"{\"events\": [\n  {\"t\": 8e888, \"type\": \"keyDown\", \"key\": \"a\"}\n]}",

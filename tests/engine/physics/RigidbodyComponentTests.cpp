@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+
 namespace wf {
 namespace {
 
@@ -68,6 +72,53 @@ TEST(Rigidbody, AddForceChangesVelocityByForceOverMassInOneTick) {
             w.step();
             EXPECT_NEAR(rb.velocity().x, c.dv, 1e-4f) << collider << " " << int(c.mode) << ": once only";
             EXPECT_NEAR(w.object("Body").transform().position().x, 2 * 0.02f * c.dv, 1e-4f) << collider;
+        }
+    }
+}
+
+TEST(Rigidbody, AForceOrVelocityThatIsNotFiniteIsRefusedWithOneErrorNamingTheObject) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* call;
+        std::function<void(Rigidbody&)> apply;
+    };
+    const Case cases[] = {
+        {"addForce",
+         [&](Rigidbody& rb) {
+             rb.addForce({inf, 0, 0});
+         }},
+        {"addForce",
+         [&](Rigidbody& rb) {
+             rb.addForce({0, nan, 0}, ForceMode::Impulse);
+         }},
+        {"setVelocity",
+         [&](Rigidbody& rb) {
+             rb.setVelocity({0, 0, -inf});
+         }},
+        {"setAngularVelocity",
+         [&](Rigidbody& rb) {
+             rb.setAngularVelocity({nan, 0, 0});
+         }},
+    };
+    // With a collider (simulated) and without one (a free body).
+    for (bool collider : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.call) + (collider ? " simulated" : " free"));
+            TestWorld w;
+            w.load(std::string(R"({"objects": [{"name": "Shot", "position": [1, 2, 3], "components": [)") +
+                   (collider ? R"({"type": "SphereCollider"}, )" : "") +
+                   R"({"type": "Rigidbody", "fields": {"useGravity": false}}]}]})");
+            auto& rb = w.component<Rigidbody>("Shot");
+            rb.setVelocity({1, 0, 0});
+            c.apply(rb);
+            w.step(3);
+            EXPECT_EQ(w.logCount(std::string("Rigidbody.") + c.call + " on 'Shot': the "), 1);
+            EXPECT_EQ(w.logCount("is not finite"), 1);
+            const Vec3 p = w.object("Shot").transform().position();
+            EXPECT_NEAR(p.x, 1 + 3 * 0.02f, 1e-4f) << "the body keeps moving as before";
+            EXPECT_NEAR(p.y, 2, 1e-4f);
+            EXPECT_NEAR(p.z, 3, 1e-4f);
+            EXPECT_TRUE(std::isfinite(glm::length(rb.angularVelocity())));
         }
     }
 }

@@ -64,6 +64,35 @@ TEST(RectTransform, ScreenRectFollowsParentsAndTheCanvasScaler) {
     EXPECT_EQ(icon.screenRect(), (Rect{15, 15, 90, 90}));
 }
 
+TEST(RectTransform, GameCodePlacesAnElementInScreenPixels) {
+    TestWorld w;  // 1280 x 720, two pixels per canvas unit
+    w.load(R"({"objects": [
+      {"name": "Canvas", "components": [{"type": "Canvas"},
+         {"type": "CanvasScaler", "fields": {"uiScaleMode": "ScaleWithScreenSize",
+                                             "referenceResolution": [640, 360]}}],
+       "children": [
+        {"name": "Row", "components": [{"type": "RectTransform",
+           "fields": {"anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                      "anchoredPosition": [-20, -20], "sizeDelta": [40, 40]}}],
+         "children": [
+          {"name": "Icon", "components": [{"type": "RectTransform",
+             "fields": {"anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0.5],
+                        "sizeDelta": [30, 30]}}]}]}]}]})");
+    RectTransform& icon = w.component<RectTransform>("Icon");
+    // Where the row's own pivot is, and 70 pixels to its left: anchors and pivots differ.
+    const Vec2 corner = w.component<RectTransform>("Row").screenPivot();
+    EXPECT_EQ(corner, (Vec2{1240, 40}));
+    icon.setScreenPosition(corner);
+    EXPECT_EQ(icon.screenPivot(), corner);
+    EXPECT_EQ(icon.screenRect(), (Rect{1210, 10, 60, 60}));
+    icon.setScreenPosition(corner - Vec2{70, 0});
+    EXPECT_EQ(icon.screenPivot(), (Vec2{1170, 40}));
+    EXPECT_EQ(icon.sizeDelta, (Vec2{30, 30}));
+    // The Transform's position moves nothing on screen.
+    icon.transform().setLocalPosition({500, 500, 0});
+    EXPECT_EQ(icon.screenPivot(), (Vec2{1170, 40}));
+}
+
 TEST(CanvasScaler, BlendsWidthAndHeightAndRefusesNonPositiveSettings) {
     CanvasScaler s;
     s.uiScaleMode = UiScaleMode::ScaleWithScreenSize;
