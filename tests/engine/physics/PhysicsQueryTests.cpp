@@ -237,10 +237,10 @@ TEST(PhysicsQueries, OverlapSphereIsExactForEveryShape) {
     };
     const Case cases[] = {
         {{3, 0.9f, 3}, 1.0f, {mesh}},                                         // 0.9 above the mesh
-        {{3, 1.1f, 3}, 1.0f, {}},          {{31.9f, 0, 0}, 0.1f, {capsule}},  // at the capsule's far end, 2
-                                                                              // from its centre
-        {{30, 0.95f, 0}, 0.5f, {capsule}}, {{30, 1.05f, 2.6f}, 0.5f, {}},    {{-30, 1.9f, 0}, 1.0f, {sphere}},
-        {{-30, 0, 2.1f}, 1.0f, {}},
+        {{3, 1.1f, 3}, 1.0f, {}},          {{31.9f, 0, 0}, 0.1f, {capsule}},  // inside the capsule's far cap
+        {{30, 0.95f, 0}, 0.5f, {capsule}}, {{30, 1.05f, 0}, 0.5f, {}},
+        {{32.4f, 0.7f, 0}, 0.5f, {}},  // off the cap's rounded edge, though inside its box
+        {{-30, 1.9f, 0}, 1.0f, {sphere}},  {{-30, 0, 2.1f}, 1.0f, {}},
     };
     for (const Case& c : cases) {
         std::vector<ColliderId> found;
