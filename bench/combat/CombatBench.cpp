@@ -17,7 +17,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
-#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/sim/SimulationImpl.h"
 
 #include <benchmark/benchmark.h>
 
@@ -265,7 +265,7 @@ BENCHMARK(BM_EnemySearchBuffered)->Arg(50)->Arg(500)->Unit(benchmark::kMicroseco
 
 /// The same kind of arena straight in the physics world: 200 props, 50 capsules to query from.
 struct OverlapScene {
-    PhysicsWorld world;
+    Simulation world;
     std::vector<Vec3> centres;
     OverlapScene() {
         Lcg rng;

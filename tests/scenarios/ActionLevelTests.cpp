@@ -16,14 +16,6 @@ const char* const kHealth = "Player/Status/health";
 const char* const kBrute = "Brute/Status/health";
 const char* const kArrows = "Player/CameraRelativeControlMy/Arrows";
 
-// Times of the trace's creations (or removals) of objects with this name.
-std::vector<double> timesOf(const ProgramRun& run, const std::string& kind, const std::string& name) {
-    std::vector<double> out;
-    for (const Json& e : run.events(kind))
-        if (e["object"] == name) out.push_back(e["time"].get<double>());
-    return out;
-}
-
 TEST(ActionLevel, AFightAPotionADeathAndTheLevelAgain) {
     const Vec2 stick = uiCentre(kAction, "Joystick");
     const Vec2 shoot = uiCentre(kAction, "Attack Button");
@@ -52,20 +44,20 @@ TEST(ActionLevel, AFightAPotionADeathAndTheLevelAgain) {
     ASSERT_GE(brute.size(), 3u);
     EXPECT_TRUE(brute.back().second.is_null());
     const double bruteDied = brute.back().first;
-    EXPECT_EQ(timesOf(run, "create", "Fallen Brute"), std::vector<double>{bruteDied});
+    EXPECT_EQ(run.timesOf("create", "Fallen Brute"), std::vector<double>{bruteDied});
     EXPECT_LT(run.valueAt(kArrows, bruteDied).get<int>(), 40);
 
     // The potion: health goes up, the potion goes, its sound plays and is cleaned up after its clip.
-    const auto drank = timesOf(run, "remove", "Healing Potion");
+    const auto drank = run.timesOf("remove", "Healing Potion");
     ASSERT_EQ(drank.size(), 1u);
     EXPECT_EQ(run.valueAt(kHealth, drank[0]).get<int>(), 100);
     EXPECT_LT(run.valueAt(kHealth, drank[0] - 0.02).get<int>(), 100);
     EXPECT_EQ(run.sounds("Potion Sound"), std::vector<std::string>{"audio/action-potion.wav"});
-    ASSERT_EQ(timesOf(run, "remove", "Potion Sound").size(), 1u);
-    EXPECT_NEAR(timesOf(run, "remove", "Potion Sound")[0] - drank[0], 0.45, 0.05);
+    ASSERT_EQ(run.timesOf("remove", "Potion Sound").size(), 1u);
+    EXPECT_NEAR(run.timesOf("remove", "Potion Sound")[0] - drank[0], 0.45, 0.05);
 
     // The player falls: the body with the game-over reload, 3 s before the level starts again.
-    const auto fell = timesOf(run, "create", "Fallen Hero");
+    const auto fell = run.timesOf("create", "Fallen Hero");
     ASSERT_EQ(fell.size(), 1u);
     EXPECT_GT(fell[0], bruteDied);
     EXPECT_TRUE(run.valueAt(kHealth, fell[0]).is_null());
@@ -74,9 +66,9 @@ TEST(ActionLevel, AFightAPotionADeathAndTheLevelAgain) {
     EXPECT_EQ(run.problems(), std::vector<std::string>{"error: SendMessage DisableCoins has no receiver!"});
 
     // Every swing's sound object went after its clip.
-    const auto swings = timesOf(run, "create", "Swing Sound 1");
+    const auto swings = run.timesOf("create", "Swing Sound 1");
     EXPECT_FALSE(swings.empty());
-    EXPECT_EQ(timesOf(run, "remove", "Swing Sound 1").size(), swings.size());
+    EXPECT_EQ(run.timesOf("remove", "Swing Sound 1").size(), swings.size());
 
     // The level afresh: full health, the brute back, the quiver full.
     EXPECT_EQ(run.valueAt(kHealth, restart).get<int>(), 100);

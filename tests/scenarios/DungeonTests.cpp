@@ -11,7 +11,7 @@ namespace wf::scenario {
 namespace {
 
 constexpr int kDungeon = 8;
-const char* const kPosition = "Player/Transform/position";
+const char* const kDungeonPosition = "Player/Transform/position";
 const char* const kSkeleton = "Skeleton 1/Status/health";
 const char* const kMenu = "Player/SkillWindow/menu";
 const char* const kCasting = "Player/AttackTrigger/isCasting";
@@ -33,18 +33,11 @@ const char* const kTimeline = R"({"origin": "topLeft", "events": [
   {"type": "mousePress", "button": 1, "t": 6.6, "comment": "cast the first slot"}
 ]})";
 
-std::vector<double> timesOf(const ProgramRun& run, const std::string& kind, const std::string& name) {
-    std::vector<double> out;
-    for (const Json& e : run.events(kind))
-        if (e["object"] == name) out.push_back(e["time"].get<double>());
-    return out;
-}
-
 TEST(Dungeon, WalkComboASkeletonAssignASkillInTheBookAndCastIt) {
     test::TempFolder folder("dungeon");
     const std::string timeline = folder.write("input.json", kTimeline).string();
     ProgramRun run("dungeon");
-    ASSERT_EQ(run.playFile(timeline, 8.0, {kPosition, kSkeleton, kMenu, kCasting},
+    ASSERT_EQ(run.playFile(timeline, 8.0, {kDungeonPosition, kSkeleton, kMenu, kCasting},
                            {"--scene", std::to_string(kDungeon)}),
               0)
         << run.errors();
@@ -52,12 +45,12 @@ TEST(Dungeon, WalkComboASkeletonAssignASkillInTheBookAndCastIt) {
     ASSERT_EQ(run.sceneLoads(), std::vector<int>{kDungeon});
 
     // Walking: W carries the player some 8 units along the turned facing.
-    const Vec3 start = run.vecAt(kPosition, 0), walked = run.vecAt(kPosition, 1.95);
+    const Vec3 start = run.vecAt(kDungeonPosition, 0), walked = run.vecAt(kDungeonPosition, 1.95);
     EXPECT_GT(walked.z - start.z, 7);
     EXPECT_GT(walked.x - start.x, 2);
 
     // The held button chains combo steps, each with its swing and its slash, until the skeleton falls.
-    const std::vector<double> slashes = timesOf(run, "create", "Slash");
+    const std::vector<double> slashes = run.timesOf("create", "Slash");
     ASSERT_GE(slashes.size(), 4u);
     EXPECT_NEAR(slashes[0], 2.1, 0.02);
     EXPECT_EQ(run.sounds("Swing 1", 2.0, 2.05), std::vector<std::string>{"audio/dungeon-swing1.wav"});
@@ -66,7 +59,7 @@ TEST(Dungeon, WalkComboASkeletonAssignASkillInTheBookAndCastIt) {
     ASSERT_GE(health.size(), 3u);
     EXPECT_LT(health[1].second.get<int>(), 70);
     EXPECT_TRUE(health.back().second.is_null());
-    EXPECT_EQ(timesOf(run, "create", "Remains"), std::vector<double>{health.back().first});
+    EXPECT_EQ(run.timesOf("create", "Remains"), std::vector<double>{health.back().first});
     EXPECT_LT(health.back().first, 4.4);
 
     // "k" opens the book with the clock stopped; the grid choice logs its position; "k" closes it.
@@ -80,14 +73,14 @@ TEST(Dungeon, WalkComboASkeletonAssignASkillInTheBookAndCastIt) {
     EXPECT_EQ(lines, std::vector<std::string>{"4"});
 
     // The right button casts the new first slot: Lightning leaves 0.7 s into its 1 s cast.
-    const std::vector<double> bolts = timesOf(run, "create", "Lightning");
+    const std::vector<double> bolts = run.timesOf("create", "Lightning");
     ASSERT_EQ(bolts.size(), 1u);
     const auto casting = run.changes(kCasting, menu[2].first);
     ASSERT_EQ(casting.size(), 2u);
     EXPECT_TRUE(casting[0].second.get<bool>());
     EXPECT_NEAR(bolts[0] - casting[0].first, 0.7, 0.02);
     EXPECT_NEAR(casting[1].first - casting[0].first, 1.0, 0.02);
-    EXPECT_TRUE(timesOf(run, "create", "Fire Bolt").empty());
+    EXPECT_TRUE(run.timesOf("create", "Fire Bolt").empty());
 }
 
 TEST(Dungeon, TheGateInTheNorthWallLeadsOnToTheLastLevel) {
