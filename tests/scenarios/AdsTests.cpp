@@ -30,15 +30,15 @@ std::vector<std::string> managerLines(const ProgramRun& run) {
     return out;
 }
 
-// From the training ground: west into the ad kiosk, a tap on the close corner while the countdown
+// From the training ground: ahead to the ad kiosk, a tap on the close corner while the countdown
 // runs, the close once it is offered, Exit to the menu and Continue to the stored level, the end.
 int play(ProgramRun& run) {
     const Vec2 stick = uiCentre(1, "Joystick");
     const Vec2 closeCorner{1280 - 52, 52};  // also where the level's Exit button is
     Touches t;
     t.down(0.5, 0, stick)
-        .move(0.52, 0, stick + Vec2{-100, 0})  // face west
-        .move(1.52, 0, stick + Vec2{0, -100})  // walk to the kiosk
+        .move(0.52, 0, stick + Vec2{-100, 0})  // turn a little left, to the kiosk
+        .move(0.72, 0, stick + Vec2{0, -100})  // and walk to it
         .up(3.4, 0)
         .tap(3.6, 1, closeCorner)  // the countdown is still running
         .tap(5.6, 1, closeCorner)
