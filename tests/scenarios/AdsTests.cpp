@@ -1,7 +1,7 @@
 // Interstitial ads played through the program: the training ground's ad manager requests an ad,
 // the player walks into its volume once it has loaded and the ad takes the screen and every
 // touch, the player closes it, the next ad is requested at once, and the end scene, which shows
-// an ad at its start, shows that one.
+// an ad at its start, shows that one. And the link buttons of the signpost and of the menu.
 
 #include "tests/scenarios/ProgramRun.h"
 
@@ -79,6 +79,32 @@ TEST(Ads, TheSameInputsGiveTheSameTraceWhateverTheLoadingThreadDid) {
     ASSERT_EQ(play(first), 0) << first.errors();
     ASSERT_EQ(play(second), 0) << second.errors();
     EXPECT_EQ(first.trace(), second.trace());
+}
+
+TEST(Links, TheSignpostsAndTheMenusLinksOpenNothingHeadlessAndTraceTheirAddress) {
+    const Vec2 stick = uiCentre(1, "Joystick");
+    const Vec2 linkButton{640, 642};   // bottom centre while shown
+    const Vec2 projectPage{1125, 60};  // the menu's top right corner
+    Touches t;
+    t.down(0.5, 0, stick)
+        .move(0.52, 0, stick + Vec2{-100, 0})  // turn left, to the signpost
+        .move(1.14, 0, stick + Vec2{0, -100})
+        .up(3.0, 0)
+        .tap(3.5, 1, linkButton)
+        .tap(4.0, 1, uiCentre(1, "Exit Button"))
+        .tap(5.0, 1, projectPage);
+    ProgramRun run("links");
+    ASSERT_EQ(run.play(t, 6.0, {"Link Canvas/Link Button/GameObject/active"}, {"--scene", "1"}), 0)
+        << run.errors();
+    EXPECT_EQ(run.problems(), std::vector<std::string>{});
+    const auto shown = run.changes("Link Canvas/Link Button/GameObject/active", 0, 3.5);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].second, true) << "shown while the player stands at the signpost";
+    std::vector<std::string> urls;
+    for (const Json& e : run.events("url")) urls.push_back(e["url"].get<std::string>());
+    EXPECT_EQ(urls,
+              (std::vector<std::string>{"https://example.org/wayfarer", "https://example.org/wayfarer"}));
+    EXPECT_EQ(run.sceneLoads(), (std::vector<int>{1, 0}));
 }
 
 }  // namespace
