@@ -11,7 +11,7 @@ JOBS ?= $(shell nproc)
 CLANG_FORMAT ?= clang-format-14
 # Test programs that run threads of their own (the ad network's loader, the audio device, the
 # settings store's crash tests); add yours here.
-TSAN_TESTS ?= wf_adsdk_tests wf_audio_tests wf_store_tests
+TSAN_TESTS ?= wf_adsdk_tests wf_ads_tests wf_audio_tests wf_store_tests
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: deps build run test test-fast test-tsan format format-check fuzz clean
