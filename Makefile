@@ -30,6 +30,8 @@ test: deps format-check test-fast
 	@cmake --preset ci-asan-ubsan >/dev/null
 	@cmake --build build/ci-asan-ubsan -j $(JOBS)
 	@$(SANITIZER_ENV) ctest --test-dir build/ci-asan-ubsan -j $(JOBS) --output-on-failure --timeout 600
+	@$(MAKE) --no-print-directory test-tsan
+	@scripts/fuzz --short
 
 # Each fuzz program for a minute (FUZZ_SECONDS=N to change), new inputs every run.
 FUZZ_SECONDS ?= 60
