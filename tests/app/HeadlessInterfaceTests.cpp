@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 struct ProbeInner {
     int value = 0;
 };
-const RecordRegistration<ProbeInner> kInner("ProbeInner", [](auto& t) { WF_FIELDS(t, value); });
+const RecordRegistration<ProbeInner> kProbeInner("ProbeInner", [](auto& t) { WF_FIELDS(t, value); });
 
 // Something to call, set and watch: each operation leaves a mark in a field.
 class InterfaceProbe final : public Component {
@@ -55,7 +55,7 @@ public:
     int pings = 0;
     void Ping() { ++pings; }
 };
-const Registration<InterfaceEcho> kEcho("InterfaceEcho", [](auto& t) {
+const Registration<InterfaceEcho> kInterfaceEcho("InterfaceEcho", [](auto& t) {
     WF_STATE(t, pings);
     WF_OPS(t, Ping);
 });

@@ -28,8 +28,8 @@ public:
     std::vector<int> steps{1, 2};
     Ref<GameObject> target;
 };
-const Registration<InspectedThing> kThing("InspectedThing",
-                                          [](auto& t) { WF_FIELDS(t, speed, steps, target); });
+const Registration<InspectedThing> kInspectedThing("InspectedThing",
+                                                   [](auto& t) { WF_FIELDS(t, speed, steps, target); });
 
 class InspectorTest : public ::testing::Test {
 protected:
