@@ -5,8 +5,8 @@
 #include "engine/core/Core.h"
 #include "engine/input/InputModule.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/ui/Button.h"
 #include "engine/store/StoreModule.h"
+#include "engine/ui/Button.h"
 #include "flow/EndLevel.h"
 #include "flow/Settings.h"
 #include "flow/Timer.h"
@@ -53,15 +53,23 @@ void collectTypes(const Json& value, std::set<std::string>& types, std::set<std:
 TEST(Campaign, EveryComponentTypeOfTheGameIsPlacedInALevelOrATemplateItClones) {
     std::set<std::string> placed, files;
     for (const std::string& scene : gameScenes()) collectTypes(readContent(scene), placed, files);
+    // The game's own types (the program's list, which a program test keeps current), not the test
+    // helpers registered in this binary.
+    std::ifstream golden(TestWorld::contentPath("../tests/golden/components.json"));
+    ASSERT_TRUE(golden);
+    const Json game = Json::parse(golden);
     const Registry& registry = Registry::instance();
     std::set<std::type_index> bases;
     for (const TypeInfo* t : registry.all())
         if (t->base) bases.insert(*t->base);
     std::vector<std::string> missing;
-    for (const std::string& name : registry.componentNames()) {
+    for (const Json& entry : game) {
+        if (entry["kind"] != "component") continue;
+        const std::string name = entry["name"].get<std::string>();
         const TypeInfo* t = registry.find(name);
+        ASSERT_NE(t, nullptr) << name;
         // A base such as Collider is placed through the types built on it.
-        if (t && !bases.contains(t->type) && !placed.contains(name)) missing.push_back(name);
+        if (!bases.contains(t->type) && !placed.contains(name)) missing.push_back(name);
     }
     EXPECT_EQ(missing, std::vector<std::string>{}) << "component types no level uses";
 }
@@ -110,8 +118,8 @@ TEST(Campaign, NewGameThroughEveryLevelsExitToTheEndSceneAndBackToTheMenuStoring
 
     struct Level {
         int index;
-        const char* exit;    // the object the player walks into; "" for a level that ends otherwise
-        int storedAfter;     // CurrentLevel once the next level has loaded
+        const char* exit;  // the object the player walks into; "" for a level that ends otherwise
+        int storedAfter;   // CurrentLevel once the next level has loaded
     };
     const Level levels[] = {
         {1, "Exit to Ferry Village", 2},
