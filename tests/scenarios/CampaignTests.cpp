@@ -12,6 +12,7 @@
 #include "flow/Timer.h"
 #include "player/KillPlane.h"
 #include "siege/GameSettings.h"
+#include "tests/scenarios/ProgramRun.h"
 #include "tests/support/TestWorld.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +175,21 @@ TEST(Campaign, TheEndScenesMenuButtonAndEscapeReturnToTheMenu) {
         w.step(2);
         EXPECT_EQ(w->sceneIndex(), 0);
     }
+}
+
+// The program itself, headless, on the tour's timeline (what `make run` plays without a display):
+// New game, Exit and Continue, then every level in turn ended through its own exit.
+TEST(Campaign, TheTourPlaysEveryLevelThroughItsExitAndStoresEachOnesProgress) {
+    scenario::ProgramRun run("campaign-tour");
+    ASSERT_EQ(run.playFile(TestWorld::contentPath("tour/input.json"), 88, {}), 0) << run.errors();
+    EXPECT_EQ(run.problems(), std::vector<std::string>{});
+    EXPECT_EQ(run.sceneLoads(), (std::vector<int>{0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
+    // New game stores 1, each exit the level it opens (the intro's timed change stores nothing),
+    // and the ride home the menu.
+    EXPECT_EQ(run.storeWrites({"CurrentLevel"}),
+              (std::vector<std::string>{"CurrentLevel=1", "CurrentLevel=2", "CurrentLevel=4",
+                                        "CurrentLevel=5", "CurrentLevel=6", "CurrentLevel=7",
+                                        "CurrentLevel=8", "CurrentLevel=9", "CurrentLevel=0"}));
 }
 
 }  // namespace
