@@ -43,7 +43,7 @@ public:
     void Ping() { ++pings; }
     void Quit() { world().requestQuit(); }
 };
-const Registration<InterfaceProbe> kProbe("InterfaceProbe", [](auto& t) {
+const Registration<InterfaceProbe> kInterfaceProbe("InterfaceProbe", [](auto& t) {
     WF_FIELDS(t, speed, list, inner, target, words, aimAt);
     WF_STATE(t, pings, ticks, storedLevel);
     WF_OPS(t, Double, Append, Aim, Say, Point, Ping, Quit);
