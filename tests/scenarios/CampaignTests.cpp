@@ -181,7 +181,7 @@ TEST(Campaign, TheEndScenesMenuButtonAndEscapeReturnToTheMenu) {
 // New game, Exit and Continue, then every level in turn ended through its own exit.
 TEST(Campaign, TheTourPlaysEveryLevelThroughItsExitAndStoresEachOnesProgress) {
     scenario::ProgramRun run("campaign-tour");
-    ASSERT_EQ(run.playFile(TestWorld::contentPath("tour/input.json"), 88, {}), 0) << run.errors();
+    ASSERT_EQ(run.playFile(TestWorld::contentPath("tour/input.json"), 92, {}), 0) << run.errors();
     EXPECT_EQ(run.problems(), std::vector<std::string>{});
     EXPECT_EQ(run.sceneLoads(), (std::vector<int>{0, 1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0}));
     // New game stores 1, each exit the level it opens (the intro's timed change stores nothing),
