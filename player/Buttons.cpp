@@ -1,8 +1,13 @@
 #include "player/Buttons.h"
 
+#include "engine/input/InputModule.h"
+
 namespace wf {
 
 void Buttons::update() {
+    const Input& input = inputOf(world());
+    if (input.getKeyDown(kJumpKey) && motor) JumpButton();
+    if (input.getKeyDown(kAttackKey) && attackButton) attackButton->Press();
     if (jump) timeoutjump += time().deltaTime;
     if (timeoutjump > 1) {
         jump = false;
@@ -25,7 +30,7 @@ void Buttons::ExitButton() {
 namespace {
 
 const Registration<Buttons> kButtons("Buttons", [](auto& t) {
-    WF_FIELDS(t, motor, player, JumpAudio);
+    WF_FIELDS(t, motor, player, JumpAudio, attackButton);
     WF_STATE(t, jump, timeoutjump);
     WF_OPS(t, JumpButton, ExitButton);
 });

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
+#include "engine/input/InputModule.h"
 #include "engine/ui/RectTransform.h"
 
 #include <algorithm>
@@ -18,7 +19,44 @@ void DragJoystick::awake() {
 }
 
 void DragJoystick::update() {
+    steerFromKeyboard();
     send();
+}
+
+Vec2 DragJoystick::keyboardDirection(const Input& input) {
+    const auto axis = [&](KeyCode minus1, KeyCode minus2, KeyCode plus1, KeyCode plus2) {
+        const bool minus = input.getKey(minus1) || input.getKey(minus2);
+        const bool plus = input.getKey(plus1) || input.getKey(plus2);
+        return static_cast<float>(plus) - static_cast<float>(minus);
+    };
+    return {axis(KeyCode::LeftArrow, KeyCode::A, KeyCode::RightArrow, KeyCode::D),
+            axis(KeyCode::DownArrow, KeyCode::S, KeyCode::UpArrow, KeyCode::W)};
+}
+
+void DragJoystick::steerFromKeyboard() {
+    // A pointer on the knob steers alone; the keys wait until it lets go.
+    if (held()) {
+        keyboard_ = false;
+        return;
+    }
+    const Vec2 dir = keyboardDirection(inputOf(world()));
+    if (dir == Vec2{0, 0}) {
+        if (keyboard_) recentre();
+        keyboard_ = false;
+        return;
+    }
+    const int range = std::max(0, MovementRange);
+    offsetX = static_cast<int>(dir.x) * range;
+    offsetY = static_cast<int>(dir.y) * range;
+    keyboard_ = true;
+    placeKnob();
+}
+
+void DragJoystick::placeKnob() {
+    auto rt = getComponent<RectTransform>();
+    if (!rt) return;
+    const float s = rt->canvasScale();
+    rt->anchoredPosition = rest_ + Vec2{static_cast<float>(offsetX) / s, static_cast<float>(offsetY) / s};
 }
 
 void DragJoystick::send() {
@@ -51,6 +89,9 @@ void DragJoystick::onPointerDown(const PointerEvent& e) {
     const float s = rt->canvasScale();
     const Vec2 off = rt->anchoredPosition - rest_;
     restScreen_ = rt->screenPivot() - Vec2{off.x * s, -off.y * s};
+    // The finger takes over from the keys: nothing steers until it moves.
+    if (keyboard_) recentre();
+    keyboard_ = false;
 }
 
 void DragJoystick::onDrag(const PointerEvent& e) {
@@ -61,8 +102,7 @@ void DragJoystick::onDrag(const PointerEvent& e) {
     // Clamping to whole bounds first and truncating after gives the same whole pixels.
     offsetX = static_cast<int>(std::clamp(d.x, -range, range));
     offsetY = static_cast<int>(std::clamp(-d.y, -range, range));
-    const float s = rt->canvasScale();
-    rt->anchoredPosition = rest_ + Vec2{static_cast<float>(offsetX) / s, static_cast<float>(offsetY) / s};
+    placeKnob();
 }
 
 void DragJoystick::onPointerUp(const PointerEvent& e) {

@@ -14,10 +14,15 @@
 // Every frame tick it sends "SetYJoystickVale" and then "SetXJoystickVale"
 // (float, pixels) to `player` if set, then "CamRotX" and "CamRotY" (offset /
 // 100) to `Katapulta` if set. Objects without a receiver are not an error.
+//
+// On a desktop the keyboard drives it too, while no pointer holds it: the arrow keys or WASD
+// put the knob at the full MovementRange on each axis held (opposite keys cancel), and letting
+// go of them puts it back. A finger or the mouse that presses the knob takes over at once.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
+#include "engine/input/Input.h"
 #include "engine/ui/PointerHandler.h"
 
 namespace wf {
@@ -52,15 +57,20 @@ public:
     void ResetJoysticPos();
     /// A pointer holds the knob.
     bool held() const { return pointer_ != kNoPointer; }
+    /// The keyboard's direction this frame: -1, 0 or 1 on each axis (x right, y up).
+    static Vec2 keyboardDirection(const Input& input);
 
 private:
     static constexpr int kNoPointer = -1000;
     void recentre();
     void send();
+    void steerFromKeyboard();
+    void placeKnob();
 
     int pointer_ = kNoPointer;
     Vec2 rest_{0, 0};        // anchored position at rest, canvas units
     Vec2 restScreen_{0, 0};  // rest pivot in screen pixels, taken when the press begins
+    bool keyboard_ = false;  // the keyboard holds the knob away from rest
 };
 
 }  // namespace wf

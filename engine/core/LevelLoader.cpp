@@ -362,7 +362,9 @@ std::vector<std::string> LevelLoader::check(const std::string& gameFile, std::ve
             if (review) review(game.scenes[i], roots);
             for (GameObject* o : roots) world.destroyImmediate(*o);
             if (warnings)
-                for (std::string& w : sceneWarnings(doc, game.scenes[i])) warnings->push_back(std::move(w));
+                for (std::string& w :
+                     sceneWarnings(doc, game.scenes[i], static_cast<int>(game.scenes.size())))
+                    warnings->push_back(std::move(w));
         } catch (const LevelDataError& e) {
             errors.insert(errors.end(), e.errors().begin(), e.errors().end());
         } catch (const std::exception& e) {

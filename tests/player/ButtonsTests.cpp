@@ -1,5 +1,8 @@
 #include "player/Buttons.h"
+
+#include "engine/input/InputModule.h"
 #include "tests/support/OnFootPlayer.h"
+#include "tests/support/Recorders.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +81,55 @@ TEST(Buttons, WithoutAMotorTheTapIsSpentAndReported) {
     w->callOperation(buttons, "JumpButton");
     EXPECT_TRUE(buttons.jump);
     EXPECT_TRUE(w.logged("field 'motor' is not set"));
+}
+
+// What the attack button calls in the keyboard test.
+const MessageRecorderType kAttackTarget("AttackTarget", {"Attack"});
+
+TEST(Buttons, OnADesktopSpaceJumpsAndTheAttackKeyPressesTheAttackButton) {
+    TempFolder content;
+    content.write("templates/jump_sound.json", R"({"name": "JumpSound"})");
+    content.write("scenes/level.json",
+                  scene({ground(), player({3, 1.2f, -2}),
+                         R"({"name": "Target", "components": [{"type": "AttackTarget"}]})",
+                         R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+                               {"name": "Attack Button", "id": "attack", "components": [
+                                 {"type": "RectTransform", "fields": {"sizeDelta": [100, 100]}}, {"type": "Image"},
+                                 {"type": "Button", "fields": {"onClick": [
+                                   {"target": "Target", "component": "AttackTarget", "operation": "Attack"}]}}]}]})",
+                         R"({"name": "Controls", "components": [{"type": "Buttons", "fields": {
+                               "motor": "Player", "player": "Player", "JumpAudio": "templates/jump_sound.json",
+                               "attackButton": "attack"}}]})"}));
+    content.write("game.json", R"({"title": "t", "scenes": ["scenes/level.json"]})");
+    WorldOptions options = TestWorld::defaultOptions();
+    options.contentRoot = content.path().string();
+    TestWorld w(options);
+    w.loadGame("game.json", 0);
+    w.step(30);
+    Input& input = inputOf(w.world());
+    auto& buttons = w.component<Buttons>("Controls");
+    auto& target = w.component<MessageRecorder>("Target");
+
+    input.setKey(Buttons::kJumpKey, true);
+    w.step();
+    EXPECT_TRUE(buttons.jump);
+    EXPECT_TRUE(w.component<CharacterMotor>("Player").inputJump);
+    w.step(10);  // held down: one jump, as one tap is
+    input.setKey(Buttons::kJumpKey, false);
+    int sounds = 0;
+    for (GameObject* o : w->objects()) sounds += o->name() == "JumpSound";
+    EXPECT_EQ(sounds, 1);
+
+    input.setKey(Buttons::kAttackKey, true);
+    w.step();
+    EXPECT_EQ(target.count("Attack"), 1);
+    w.step(5);
+    EXPECT_EQ(target.count("Attack"), 1) << "one press, one attack";
+    input.setKey(Buttons::kAttackKey, false);
+    w.step();
+    input.setKey(Buttons::kAttackKey, true);
+    w.step();
+    EXPECT_EQ(target.count("Attack"), 2);
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_F(TideRaceTimeOut, TheFailedWindowFadesInTheEndSoundPlaysAndTheLevelRestart
 
 // ---- the Tide Race, run in time ----
 
-TEST(TideRaceInTime, TheGateLoadsTheNextLevelWithoutStoringProgressAndTheCaptionsSeeTheCamera) {
+TEST(TideRaceInTime, TheGateLoadsTheNextLevelAndStoresItAndTheCaptionsSeeTheCamera) {
     const Vec2 stick = uiCentre(5, "Joystick");
     const Vec2 forward = stick + Vec2{0, -100}, right = stick + Vec2{100, 0}, left = stick + Vec2{-100, 0};
     Touches t;
@@ -145,7 +145,8 @@ TEST(TideRaceInTime, TheGateLoadsTheNextLevelWithoutStoringProgressAndTheCaption
     EXPECT_EQ(run.problems(), std::vector<std::string>{});
     ASSERT_EQ(run.sceneLoads(), (std::vector<int>{5, 6}));
     EXPECT_LT(run.sceneLoadTimes()[1], kTimeLimit);
-    EXPECT_TRUE(run.storeWrites({"CurrentLevel"}).empty());
+    // The Timer's goal stores nothing itself; the gate's EndLevel stores the level it opens.
+    EXPECT_EQ(run.storeWrites({"CurrentLevel"}), std::vector<std::string>{"CurrentLevel=6"});
     EXPECT_TRUE(run.sounds("Timed Time Up").empty());
     // The camera, following the player, passes through both camera-tested captions.
     for (const char* caption : {halfway, gate}) {

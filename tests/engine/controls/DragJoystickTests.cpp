@@ -210,5 +210,63 @@ TEST(DragJoystick, ObjectsWithoutReceiversAreNotAnError) {
     EXPECT_TRUE(bare.logged("DragJoystick on 'Knob' needs a RectTransform"));
 }
 
+// The keyboard on a desktop: arrows or WASD hold the knob at the full range, as a finger would.
+TEST(DragJoystick, TheArrowKeysAndWasdHoldTheKnobAtTheFullRangeUntilLetGo) {
+    struct Case {
+        const char* name;
+        std::vector<KeyCode> keys;
+        int x, y;
+    };
+    const Case cases[] = {
+        {"up", {KeyCode::UpArrow}, 0, 100},
+        {"W and D", {KeyCode::W, KeyCode::D}, 100, 100},
+        {"left and down", {KeyCode::LeftArrow, KeyCode::S}, -100, -100},
+        {"A", {KeyCode::A}, -100, 0},
+        {"opposite keys cancel", {KeyCode::LeftArrow, KeyCode::RightArrow, KeyCode::UpArrow}, 0, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorld w;
+        w.load(scene(kBoth));
+        w.step();
+        for (KeyCode k : c.keys) test::input(w).setKey(k, true);
+        heard(w, "Player").clear();
+        heard(w, "Cat").clear();
+        w.step();
+        EXPECT_EQ(got(w, "Player"), (Messages{{"SetYJoystickVale", static_cast<float>(c.y)},
+                                              {"SetXJoystickVale", static_cast<float>(c.x)}}));
+        EXPECT_EQ(got(w, "Cat"), (Messages{{"CamRotX", c.x / 100.0f}, {"CamRotY", c.y / 100.0f}}));
+        EXPECT_EQ(w.component<RectTransform>("Knob").anchoredPosition,
+                  (Vec2{200.0f + static_cast<float>(c.x), 200.0f + static_cast<float>(c.y)}));
+        for (KeyCode k : c.keys) test::input(w).setKey(k, false);
+        heard(w, "Player").clear();
+        w.step();
+        EXPECT_EQ(got(w, "Player"), (Messages{{"SetYJoystickVale", 0}, {"SetXJoystickVale", 0}}));
+        EXPECT_EQ(w.component<RectTransform>("Knob").anchoredPosition, (Vec2{200, 200})) << "back at rest";
+    }
+}
+
+TEST(DragJoystick, AFingerOnTheKnobSteersAloneWhileKeysAreHeld) {
+    TestWorld w;
+    w.load(scene(R"({"player": "Player", "MovementRange": 60})"));
+    test::input(w).setKey(KeyCode::UpArrow, true);
+    w.step();
+    EXPECT_EQ(w.component<DragJoystick>("Knob").offsetY, 60) << "the keys use the designer's range";
+    test::touchDown(w, 0, kRest + Vec2{0, -60});  // on the knob where the keys put it
+    w.step();
+    EXPECT_EQ(w.component<DragJoystick>("Knob").offsetY, 0) << "the finger takes over at once";
+    test::touchMove(w, 0, kRest + Vec2{25, -10});
+    heard(w, "Player").clear();
+    w.step();
+    EXPECT_EQ(got(w, "Player"), (Messages{{"SetYJoystickVale", 10}, {"SetXJoystickVale", 25}}))
+        << "exactly what the finger sends, not the held key";
+    test::touchUp(w, 0, kRest + Vec2{25, -10});
+    w.step();
+    heard(w, "Player").clear();
+    w.step();
+    EXPECT_EQ(got(w, "Player"), (Messages{{"SetYJoystickVale", 60}, {"SetXJoystickVale", 0}}))
+        << "the key still held steers again once the finger lets go";
+}
+
 }  // namespace
 }  // namespace wf
