@@ -112,7 +112,8 @@ void Camera::onDisable() {
 
 namespace {
 const Registration<Camera> kCamera("Camera", [](auto& t) {
-    WF_FIELDS(t, fieldOfView, nearClipPlane, farClipPlane, backgroundColor, skyTopColor, fogStart, fogEnd, depth);
+    WF_FIELDS(t, fieldOfView, nearClipPlane, farClipPlane, backgroundColor, skyTopColor, fogStart, fogEnd,
+              depth);
 });
 }  // namespace
 

@@ -16,8 +16,8 @@ struct Material {
     Color color;  ///< albedo, multiplied with the texture; alpha is ignored (opaque)
     std::shared_ptr<const Image>
         texture;  ///< optional; sampled with the mesh's uvs (origin top-left), repeating
-    /// Metres of world space per texture repeat, projected along the face's main axis, so a
-    /// stretched box or plane keeps its texture's scale; 0 uses the mesh's uvs.
+    /// Metres per texture repeat, projected along each face's main axis in the object's own
+    /// (scaled) space, so a stretched box or plane keeps its texture's size; 0 uses the mesh's uvs.
     float tiling = 0;
     /// 0…1: strength of a light rim along the outline as seen from the camera, which lifts
     /// characters and props off a background of the same shade.
@@ -38,9 +38,9 @@ struct DrawItem {
 struct CameraView {
     Vec3 position{0, 1, -10};
     Quat rotation = kIdentity;
-    float fieldOfView = 60;  ///< vertical, degrees
-    float nearClip = 0.3f;   ///< distance to the near plane, > 0
-    float farClip = 1000;    ///< distance to the far plane, > nearClip
+    float fieldOfView = 60;                    ///< vertical, degrees
+    float nearClip = 0.3f;                     ///< distance to the near plane, > 0
+    float farClip = 1000;                      ///< distance to the far plane, > nearClip
     Color clearColor{0.19f, 0.30f, 0.47f, 1};  ///< the sky at the horizon (flat when skyTop is unset)
     /// The sky straight overhead; set, the sky blends from clearColor at the horizon up to it.
     std::optional<Color> skyTop;

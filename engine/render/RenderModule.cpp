@@ -6,6 +6,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OffscreenContext.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Window.h"
@@ -217,6 +218,7 @@ FrameDesc RenderModule::buildFrame() {
         item.material = r->drawnMaterial();
         frame.items.push_back(std::move(item));
     }
+    for (const ParticleBurst* b : bursts_) b->appendDrawItems(frame.items);
     return frame;
 }
 
@@ -242,6 +244,12 @@ void RenderModule::add(MeshRenderer& renderer) {
 }
 void RenderModule::remove(MeshRenderer& renderer) {
     removeFrom(meshRenderers_, renderer);
+}
+void RenderModule::add(ParticleBurst& burst) {
+    addTo(bursts_, burst);
+}
+void RenderModule::remove(ParticleBurst& burst) {
+    removeFrom(bursts_, burst);
 }
 
 }  // namespace wf

@@ -22,12 +22,17 @@ uniform mat4 uViewProjection;
 uniform mat4 uWorld;
 uniform mat3 uNormalMatrix;
 uniform mat4 uShadowMatrix;
+uniform vec3 uScale;
 out vec3 vNormal;
 out vec2 vUv;
 out vec3 vWorld;
 out vec4 vShadow;
+out vec3 vScaled;
+out vec3 vLocalNormal;
 void main() {
     vNormal = uNormalMatrix * aNormal;
+    vScaled = aPosition * uScale;
+    vLocalNormal = aNormal;
     vUv = aUv;
     vec4 world = uWorld * vec4(aPosition, 1.0);
     vWorld = world.xyz;
@@ -36,13 +41,15 @@ void main() {
 }
 )";
 
-// Lambert diffuse under the sun with a shadow map, a rim along the outline, world-projected
-// textures for stretched ground and walls, and distance fog into the horizon colour.
+// Lambert diffuse under the sun with a shadow map, a rim along the outline, textures projected
+// at their size in metres for stretched ground and walls, and distance fog into the horizon colour.
 const char* const kSceneFragment = R"(
 in vec3 vNormal;
 in vec2 vUv;
 in vec3 vWorld;
 in vec4 vShadow;
+in vec3 vScaled;
+in vec3 vLocalNormal;
 uniform sampler2D uTexture;
 uniform sampler2DShadow uShadowMap;
 uniform vec4 uColor;
@@ -78,9 +85,11 @@ void main() {
     vec3 n = len > 0.0 ? vNormal / len : vec3(0.0);
     vec2 uv = vUv;
     if (uTiling > 0.0) {
-        vec3 a = abs(n);
-        vec2 planar = a.y >= a.x && a.y >= a.z ? vWorld.xz : (a.x >= a.z ? vec2(vWorld.z, -vWorld.y)
-                                                                          : vec2(vWorld.x, -vWorld.y));
+        // Projected along the face's own main axis, in metres: the texture keeps its size on a
+        // stretched box and stays on the object as it moves.
+        vec3 a = abs(vLocalNormal);
+        vec3 p = vScaled;
+        vec2 planar = a.y >= a.x && a.y >= a.z ? p.xz : (a.x >= a.z ? vec2(p.z, -p.y) : vec2(p.x, -p.y));
         uv = planar / uTiling;
     }
     vec3 albedo = uColor.rgb * texture(uTexture, uv).rgb;
@@ -239,8 +248,8 @@ Renderer::Renderer(GlContext& context, const RendererSettings& settings)
     // Depth only, compared in the sampler so that four taps give a soft edge.
     shadowMap_ = GlTexture::generate();
     gl::BindTexture(GL_TEXTURE_2D, shadowMap_.id());
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                   GL_UNSIGNED_INT, nullptr);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
+                   GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl::BindTexture(GL_TEXTURE_2D, 0);
@@ -343,9 +352,8 @@ Renderer::SunView Renderer::sunView(const FrameDesc& frame) const {
     c.y = std::floor(c.y / texel) * texel;
     // Casters up to this far behind the covered area (towards the sun) still throw shadows into it.
     constexpr float kCasterReach = 60;
-    const Mat4 projection =
-        glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - radius - kCasterReach,
-                        c.z + radius);
+    const Mat4 projection = glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius,
+                                            c.z - radius - kCasterReach, c.z + radius);
     sun.viewProjection = projection * view;
     const Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
     sun.shadowMatrix = toTexture * sun.viewProjection;
@@ -450,6 +458,7 @@ void Renderer::drawScene(const FrameDesc& frame, GLuint framebuffer, int width, 
     const GLint tilingLocation = p.uniform("uTiling");
     const GLint rimLocation = p.uniform("uRim");
     const GLint unlitLocation = p.uniform("uUnlit");
+    const GLint scaleLocation = p.uniform("uScale");
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowMap_.id());
     gl::BindSampler(1, shadowSampler_.id());
@@ -469,6 +478,9 @@ void Renderer::drawScene(const FrameDesc& frame, GLuint framebuffer, int width, 
         gl::Uniform1f(tilingLocation, m.tiling > 0 && std::isfinite(m.tiling) ? m.tiling : 0.0f);
         gl::Uniform1f(rimLocation, std::clamp(m.rim, 0.0f, 1.0f));
         gl::Uniform1f(unlitLocation, m.unlit ? 1.0f : 0.0f);
+        const Vec3 scale{glm::length(Vec3(item.world[0])), glm::length(Vec3(item.world[1])),
+                         glm::length(Vec3(item.world[2]))};
+        gl::Uniform3fv(scaleLocation, 1, glm::value_ptr(scale));
         gl::BindTexture(GL_TEXTURE_2D, textureFor(m.texture));
         // Fronts are clockwise on screen; a mirroring world matrix turns them anticlockwise.
         gl::FrontFace(glm::determinant(glm::mat3(item.world)) < 0 ? GL_CCW : GL_CW);
