@@ -101,7 +101,7 @@ void main() {
         color = albedo * (uAmbient + uLightColor * diffuse * sunlight(diffuse));
         if (uRim > 0.0 && dist > 0.0) {
             float edge = 1.0 - max(dot(n, toEye / dist), 0.0);
-            color += (uAmbient + uLightColor) * 0.5 * uRim * edge * edge * edge;
+            color += (uAmbient + uLightColor) * 0.6 * uRim * pow(edge, 2.5);
         }
     }
     if (uFog.y > 0.0) color = mix(color, uFogColor, clamp((dist - uFog.x) * uFog.y, 0.0, 1.0));
