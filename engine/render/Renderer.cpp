@@ -61,7 +61,6 @@ uniform float uTiling;
 uniform float uRim;
 uniform float uUnlit;
 uniform float uShadowStrength;
-uniform vec2 uShadowTexel;
 uniform vec2 uFog;
 uniform vec3 uFogColor;
 out vec4 outColor;
@@ -72,12 +71,9 @@ float sunlight(float facing) {
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // Steeper faces need a larger bias against acne.
     p.z -= 0.0015 + 0.003 * (1.0 - facing);
-    float lit = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        vec2 o = vec2(float(i / 2) - 0.5, float(i - (i / 2) * 2) - 0.5) * uShadowTexel;
-        lit += texture(uShadowMap, vec3(p.xy + o, p.z));
-    }
-    return 1.0 - uShadowStrength * (1.0 - lit * 0.25);
+    // One tap: the sampler filters four depth comparisons into a soft edge.
+    float lit = texture(uShadowMap, p);
+    return 1.0 - uShadowStrength * (1.0 - lit);
 }
 
 void main() {
@@ -124,7 +120,8 @@ void main() {
 }
 )";
 
-// One triangle over the screen; each pixel's view ray picks its height in the sky.
+// One triangle over the screen at the far plane, drawn after the scene so that only the pixels
+// nothing covers are shaded; each pixel's view ray picks its height in the sky.
 const char* const kSkyVertex = R"(
 uniform mat4 uInverseViewProjection;
 out vec3 vRay;
@@ -133,7 +130,7 @@ void main() {
     vec4 far = uInverseViewProjection * vec4(corner, 1.0, 1.0);
     vec4 near = uInverseViewProjection * vec4(corner, -1.0, 1.0);
     vRay = far.xyz / far.w - near.xyz / near.w;
-    gl_Position = vec4(corner, 0.0, 1.0);
+    gl_Position = vec4(corner, 1.0, 1.0);
 }
 )";
 
@@ -235,7 +232,7 @@ Renderer::Renderer(GlContext& context, const RendererSettings& settings)
     shadowProgram_ = std::make_unique<ShaderProgram>("shadow", api_, kShadowVertex, kShadowFragment);
     skyProgram_ = std::make_unique<ShaderProgram>("sky", api_, kSkyVertex, kSkyFragment);
     skyVertexArray_ = GlVertexArray::generate();
-    sceneSampler_ = makeSampler(GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR);
+    sceneSampler_ = makeSampler(GL_REPEAT, GL_LINEAR_MIPMAP_NEAREST);
     imageSampler_ = makeSampler(GL_CLAMP_TO_EDGE, GL_LINEAR_MIPMAP_LINEAR);
     glyphSampler_ = makeSampler(GL_CLAMP_TO_EDGE, GL_LINEAR);
 
@@ -245,7 +242,7 @@ Renderer::Renderer(GlContext& context, const RendererSettings& settings)
     white.rgba = {255, 255, 255, 255};
     white_ = std::move(GpuTexture::upload(white).texture);
 
-    // Depth only, compared in the sampler so that four taps give a soft edge.
+    // Depth only, compared and filtered in the sampler, which softens the shadows' edges.
     shadowMap_ = GlTexture::generate();
     gl::BindTexture(GL_TEXTURE_2D, shadowMap_.id());
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
@@ -397,12 +394,15 @@ void Renderer::drawSky(const CameraView& camera, const Mat4& viewProjection) {
                          glm::value_ptr(glm::inverse(viewProjection)));
     gl::Uniform3fv(p.uniform("uHorizon"), 1, glm::value_ptr(Vec3{horizon.r, horizon.g, horizon.b}));
     gl::Uniform3fv(p.uniform("uTop"), 1, glm::value_ptr(Vec3{top.r, top.g, top.b}));
-    gl::Disable(GL_DEPTH_TEST);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
     gl::DepthMask(GL_FALSE);
+    gl::Disable(GL_CULL_FACE);
     gl::BindVertexArray(skyVertexArray_.id());
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     gl::BindVertexArray(0);
     gl::DepthMask(GL_TRUE);
+    gl::DepthFunc(GL_LESS);
 }
 
 void Renderer::drawScene(const FrameDesc& frame, GLuint framebuffer, int width, int height) {
@@ -425,7 +425,6 @@ void Renderer::drawScene(const FrameDesc& frame, GLuint framebuffer, int width, 
                                                   static_cast<float>(width) / static_cast<float>(height),
                                                   camera.nearClip, camera.farClip);
     const Mat4 viewProjection = projection * view;
-    if (camera.skyTop) drawSky(camera, viewProjection);
 
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LESS);
@@ -447,7 +446,6 @@ void Renderer::drawScene(const FrameDesc& frame, GLuint framebuffer, int width, 
     gl::Uniform3fv(p.uniform("uAmbient"), 1, glm::value_ptr(ambient));
     gl::Uniform3fv(p.uniform("uEye"), 1, glm::value_ptr(camera.position));
     gl::Uniform1f(p.uniform("uShadowStrength"), sun.strength);
-    gl::Uniform2f(p.uniform("uShadowTexel"), 1.0f / kShadowMapSize, 1.0f / kShadowMapSize);
     gl::Uniform2f(p.uniform("uFog"), fogRange.x, fogRange.y);
     gl::Uniform3fv(p.uniform("uFogColor"), 1, glm::value_ptr(Vec3{clear.r, clear.g, clear.b}));
     gl::Uniform1i(p.uniform("uTexture"), 0);
@@ -493,6 +491,7 @@ void Renderer::drawScene(const FrameDesc& frame, GLuint framebuffer, int width, 
     gl::BindSampler(1, 0);
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindSampler(0, 0);
+    if (camera.skyTop) drawSky(camera, viewProjection);
 }
 
 GLuint Renderer::textureFor(const std::shared_ptr<const Image>& image) {

@@ -73,7 +73,7 @@ private:
         Mat4 shadowMatrix{1.0f};  // world to shadow-map texture coordinates and depth
         float strength = 0;
     };
-    static constexpr int kShadowMapSize = 1024;
+    static constexpr int kShadowMapSize = 512;
 
     SunView sunView(const FrameDesc& frame) const;
     void drawShadowMap(const FrameDesc& frame, const SunView& sun);
