@@ -4,6 +4,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/InputModule.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderModule.h"
 
 #include <algorithm>
@@ -52,6 +53,12 @@ float Camera::drawnFarClip() const {
     const float near = drawnNearClip();
     if (!finite(farClipPlane) || farClipPlane <= near) return std::max(near * 2, near + 1);
     return farClipPlane;
+}
+
+Color Camera::drawnSkyTop() const {
+    if (skyTopColor) return *skyTopColor;
+    const Color& b = backgroundColor;
+    return {b.r * b.r, b.g * b.g, b.b * b.b, b.a};
 }
 
 Vec2 Camera::screenSize() const {
@@ -105,7 +112,8 @@ void Camera::onDisable() {
 
 namespace {
 const Registration<Camera> kCamera("Camera", [](auto& t) {
-    WF_FIELDS(t, fieldOfView, nearClipPlane, farClipPlane, backgroundColor, depth);
+    WF_FIELDS(t, fieldOfView, nearClipPlane, farClipPlane, backgroundColor, skyTopColor, fogStart, fogEnd,
+              depth);
 });
 }  // namespace
 

@@ -6,6 +6,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <optional>
+
 namespace wf {
 
 class World;
@@ -23,7 +25,13 @@ public:
     float fieldOfView = 60;                         ///< vertical, degrees (drawn clamped to 1…179)
     float nearClipPlane = 0.3f;                     ///< distance to the near plane, > 0
     float farClipPlane = 1000;                      ///< distance to the far plane, > nearClipPlane
-    Color backgroundColor{0.19f, 0.30f, 0.47f, 1};  ///< sky: what shows where nothing is drawn
+    Color backgroundColor{0.19f, 0.30f, 0.47f, 1};  ///< sky at the horizon, and the colour of the fog
+    /// Sky straight overhead; null: a deeper shade of backgroundColor (each channel squared).
+    std::optional<Color> skyTopColor;
+    /// Distance fog (metres from the camera): surfaces fade into backgroundColor from fogStart
+    /// to fogEnd; fogEnd 0 turns fog off.
+    float fogStart = 35;
+    float fogEnd = 160;
     float depth = 0;  ///< kept for level data; one camera is drawn, chosen by Camera::main
 
     /// The camera the game is drawn from: the first enabled Camera on an active object tagged
@@ -36,6 +44,8 @@ public:
     float drawnFieldOfView() const;
     float drawnNearClip() const;
     float drawnFarClip() const;
+    /// The sky overhead drawn with: skyTopColor, or backgroundColor deepened.
+    Color drawnSkyTop() const;
 
     /// Screen size in pixels that screen points refer to: the input's screen size (the window's
     /// drawable size, or the headless screen size).

@@ -24,7 +24,9 @@ void Light::onDisable() {
 
 namespace {
 const EnumRegistration<LightType> kLightType("LightType", {{"Spot", 0}, {"Directional", 1}, {"Point", 2}});
-const Registration<Light> kLight("Light", [](auto& t) { WF_FIELDS(t, type, color, intensity, ambient); });
+const Registration<Light> kLight("Light", [](auto& t) {
+    WF_FIELDS(t, type, color, intensity, ambient, shadowStrength, shadowDistance);
+});
 }  // namespace
 
 }  // namespace wf

@@ -20,6 +20,11 @@ public:
     float intensity = 1;  ///< multiplies color; 0 switches the direct light off
     /// Light that reaches every surface from all around, added before the albedo multiplies.
     Color ambient{0.25f, 0.25f, 0.25f, 1};
+    /// 0…1: how much of this light a shadowed surface loses; 0 casts no shadows.
+    float shadowStrength = 0.6f;
+    /// Metres in front of the camera within which shadows are cast; longer covers more ground
+    /// with coarser shadow edges.
+    float shadowDistance = 40;
 
     /// The light lighting the scene (see above), or null.
     static Light* main(World& world);

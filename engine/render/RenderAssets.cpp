@@ -40,6 +40,11 @@ const std::vector<std::string>& primitiveMeshPaths() {
     return paths;
 }
 
+std::shared_ptr<const MeshData> primitiveMesh(const std::string& path) {
+    const auto found = primitives().find(path);
+    return found == primitives().end() ? nullptr : found->second;
+}
+
 void addPrimitiveMeshes(AssetStore& store) {
     for (const auto& [path, mesh] : primitives()) store.put<MeshData>(path, mesh);
 }
@@ -68,9 +73,21 @@ std::shared_ptr<Material> loadMaterial(const std::string& file, AssetStore& stor
             } catch (const std::exception& e) {
                 throw std::runtime_error(shown + ": /texture: " + e.what());
             }
+        } else if (key == "tiling" || key == "rim") {
+            if (!value.is_number() || !(value.get<double>() >= 0) ||
+                (key == "rim" && value.get<double>() > 1))
+                throw std::runtime_error(shown + ": /" + key + ": expected " +
+                                         (key == "rim" ? "a number from 0 to 1" : "metres, 0 or more") +
+                                         ", got " + (value.is_number() ? value.dump() : jsonTypeName(value)));
+            (key == "rim" ? material->rim : material->tiling) = value.get<float>();
+        } else if (key == "unlit") {
+            if (!value.is_boolean())
+                throw std::runtime_error(shown + ": /unlit: expected true or false, got " +
+                                         jsonTypeName(value));
+            material->unlit = value.get<bool>();
         } else {
             throw std::runtime_error(shown + ": /" + key + ": unknown key '" + key + "' of a material" +
-                                     didYouMean(key, {"color", "texture"}));
+                                     didYouMean(key, {"color", "texture", "tiling", "rim", "unlit"}));
         }
     }
     return material;

@@ -6,6 +6,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/OffscreenContext.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/RenderTarget.h"
 #include "engine/render/Window.h"
@@ -161,6 +162,14 @@ CameraView RenderModule::viewOf(const Camera& camera) {
     view.nearClip = camera.drawnNearClip();
     view.farClip = camera.drawnFarClip();
     view.clearColor = camera.backgroundColor;
+    view.skyTop = camera.drawnSkyTop();
+    view.fogStart = camera.fogStart;
+    view.fogEnd = camera.fogEnd;
+    if (camera.fogEnd != 0 && !(camera.fogEnd > camera.fogStart && std::isfinite(camera.fogEnd))) {
+        warnOnce(camera, "fogEnd " + shortNumber(camera.fogEnd) + " must be beyond fogStart " +
+                             shortNumber(camera.fogStart) + " (or 0 for no fog); drawing without fog");
+        view.fogEnd = 0;
+    }
     if (view.fieldOfView != camera.fieldOfView)
         warnOnce(camera, "fieldOfView " + shortNumber(camera.fieldOfView) +
                              " is outside 1…179 degrees; drawing with " + shortNumber(view.fieldOfView));
@@ -192,6 +201,11 @@ FrameDesc RenderModule::buildFrame() {
         frame.light.color = light->color;
         frame.light.intensity = light->intensity;
         frame.ambient = light->ambient;
+        frame.light.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
+        frame.light.shadowDistance = light->shadowDistance;
+        if (!(light->shadowDistance > 0) && light->shadowStrength > 0)
+            warnOnce(*light, "shadowDistance " + shortNumber(light->shadowDistance) +
+                                 " must be above 0; drawing without shadows");
     } else {
         frame.light.intensity = 0;
     }
@@ -205,6 +219,7 @@ FrameDesc RenderModule::buildFrame() {
         item.material = r->drawnMaterial();
         frame.items.push_back(std::move(item));
     }
+    for (const ParticleBurst* b : bursts_) b->appendDrawItems(frame.items);
     return frame;
 }
 
@@ -230,6 +245,12 @@ void RenderModule::add(MeshRenderer& renderer) {
 }
 void RenderModule::remove(MeshRenderer& renderer) {
     removeFrom(meshRenderers_, renderer);
+}
+void RenderModule::add(ParticleBurst& burst) {
+    addTo(bursts_, burst);
+}
+void RenderModule::remove(ParticleBurst& burst) {
+    removeFrom(bursts_, burst);
 }
 
 }  // namespace wf

@@ -1,6 +1,7 @@
 #pragma once
 // Rendering in the frame: at the render phase, builds a FrameDesc from the scene (the main
-// camera, the light, every drawn MeshRenderer at its world pose this frame) and draws it with
+// camera, the light, every drawn MeshRenderer at its world pose this frame, the sparks of each
+// playing ParticleBurst) and draws it with
 // the UI's draw list on top.
 //
 // Nothing is drawn, and no GL context made, until the program picks an output:
@@ -29,6 +30,7 @@ namespace wf {
 class Camera;
 class Light;
 class MeshRenderer;
+class ParticleBurst;
 class OffscreenContext;
 class RenderTarget;
 class Window;
@@ -89,6 +91,8 @@ public:
     void remove(Light& light);
     void add(MeshRenderer& renderer);
     void remove(MeshRenderer& renderer);
+    void add(ParticleBurst& burst);
+    void remove(ParticleBurst& burst);
     const std::vector<Camera*>& cameras() const { return cameras_; }
     const std::vector<Light*>& lights() const { return lights_; }
     const std::vector<MeshRenderer*>& meshRenderers() const { return meshRenderers_; }
@@ -114,6 +118,7 @@ private:
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::vector<MeshRenderer*> meshRenderers_;
+    std::vector<ParticleBurst*> bursts_;
     std::set<std::tuple<std::uint32_t, std::uint32_t, std::string>> warned_;  // (handle, warning) given
     DrawList noUi_;
 };

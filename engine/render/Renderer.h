@@ -67,7 +67,18 @@ private:
     };
 
     void draw(const FrameDesc& frame, const DrawList& ui, GLuint framebuffer, int width, int height);
-    void drawScene(const FrameDesc& frame, int width, int height);
+    // Where the sun's shadow map looks: strength 0 when the frame casts no shadows.
+    struct SunView {
+        Mat4 viewProjection{1.0f};
+        Mat4 shadowMatrix{1.0f};  // world to shadow-map texture coordinates and depth
+        float strength = 0;
+    };
+    static constexpr int kShadowMapSize = 512;
+
+    SunView sunView(const FrameDesc& frame) const;
+    void drawShadowMap(const FrameDesc& frame, const SunView& sun);
+    void drawSky(const CameraView& camera, const Mat4& viewProjection);
+    void drawScene(const FrameDesc& frame, GLuint framebuffer, int width, int height);
     void drawUi(const DrawList& ui, int width, int height);
     GLuint textureFor(const std::shared_ptr<const Image>& image);
 
@@ -77,6 +88,12 @@ private:
     std::string glVersion_;
     std::unique_ptr<ShaderProgram> sceneProgram_;
     std::unique_ptr<ShaderProgram> uiProgram_;
+    std::unique_ptr<ShaderProgram> shadowProgram_;
+    std::unique_ptr<ShaderProgram> skyProgram_;
+    GlVertexArray skyVertexArray_;
+    GlTexture shadowMap_;
+    GlSampler shadowSampler_;
+    GlFramebuffer shadowFramebuffer_;
     GlSampler sceneSampler_;
     GlSampler imageSampler_;
     GlSampler glyphSampler_;

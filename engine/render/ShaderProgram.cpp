@@ -7,8 +7,10 @@ namespace wf {
 namespace {
 
 std::string versionLine(GlApi api) {
-    // ES wants a default float precision in fragment shaders; highp is there on every ES 3.0 GPU.
+    // ES wants a default float precision in fragment shaders, and shadow samplers have none at
+    // all; highp is there on every ES 3.0 GPU.
     return api == GlApi::Es ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                              "precision highp sampler2DShadow;\n"
                             : "#version 330 core\n";
 }
 

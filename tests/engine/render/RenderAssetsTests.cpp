@@ -48,7 +48,9 @@ protected:
 };
 
 TEST_F(RenderAssetsTest, PrimitivesAndMaterialsLoadFromLevelData) {
-    write("materials/bark.json", R"({"color": [0.5, 0.25, 0, 1], "texture": "textures/grey.png"})");
+    write(
+        "materials/bark.json",
+        R"({"color": [0.5, 0.25, 0, 1], "texture": "textures/grey.png", "tiling": 1.5, "rim": 0.4, "unlit": true})");
     TestWorld w(options());
     ASSERT_EQ(loadRenderer(w, R"({"mesh": "primitive:capsule", "material": "materials/bark.json"})"), "");
     const MeshRenderer& mr = w.component<MeshRenderer>("Thing");
@@ -59,6 +61,9 @@ TEST_F(RenderAssetsTest, PrimitivesAndMaterialsLoadFromLevelData) {
     EXPECT_EQ(m.color, (Color{0.5f, 0.25f, 0, 1}));
     ASSERT_TRUE(m.texture);
     EXPECT_EQ(m.texture->width, 2);
+    EXPECT_EQ(m.tiling, 1.5f);
+    EXPECT_EQ(m.rim, 0.4f);
+    EXPECT_TRUE(m.unlit);
 
     for (const auto& path : primitiveMeshPaths())
         EXPECT_NO_THROW((void)w->assets().load<MeshData>(path)) << path;
@@ -103,6 +108,9 @@ TEST_F(RenderAssetsTest, BrokenMeshAndMaterialDataIsRefusedWithFilePointerAndRea
     write("materials/badcolor.json", R"({"color": "red"})");
     write("materials/notex.json", R"({"texture": "textures/missing.png"})");
     write("materials/broken.json", R"({"color": [1, 0, 0, 1)");
+    write("materials/badrim.json", R"({"rim": 2})");
+    write("materials/badtiling.json", R"({"tiling": "big"})");
+    write("materials/badunlit.json", R"({"unlit": 1})");
     const std::string ptr = "/objects/0/components/0/fields/";
     const struct {
         const char* fields;
@@ -118,6 +126,12 @@ TEST_F(RenderAssetsTest, BrokenMeshAndMaterialDataIsRefusedWithFilePointerAndRea
         {R"({"material": "materials/notex.json"})",
          {"materials/notex.json: /texture: Texture 'textures/missing.png' not found"}},
         {R"({"material": "materials/broken.json"})", {"materials/broken.json: malformed JSON"}},
+        {R"({"material": "materials/badrim.json"})",
+         {"materials/badrim.json: /rim: expected a number from 0 to 1, got 2"}},
+        {R"({"material": "materials/badtiling.json"})",
+         {"materials/badtiling.json: /tiling: expected metres, 0 or more, got a string"}},
+        {R"({"material": "materials/badunlit.json"})",
+         {"materials/badunlit.json: /unlit: expected true or false, got a whole number"}},
         {R"({"material": "materials/none.json"})", {"Material 'materials/none.json' not found"}},
         {R"({"color": "reddish"})",
          {ptr + "color", "expected a colour [r, g, b, a] (0…1), \"#rrggbb\" or null"}},

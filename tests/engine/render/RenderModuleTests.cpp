@@ -1,8 +1,12 @@
 #include "engine/render/Camera.h"
+#include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleBurst.h"
 #include "engine/render/RenderModule.h"
 #include "tests/engine/render/RenderTesting.h"
 #include "tests/support/TestWorld.h"
+
+#include <gmock/gmock.h>
 
 #include <filesystem>
 
@@ -215,6 +219,118 @@ TEST(RenderModule, HeadlessWorldsMakeNoContext) {
     w.step(3);
     EXPECT_FALSE(w->module<RenderModule>().hasOutput());
     EXPECT_THROW(w->module<RenderModule>().capture(), std::logic_error);
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+TEST_F(RenderModuleTest, CameraAndLightFieldsGiveEveryLevelSkyFogAndShadows) {
+    w.load(R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fields": {"backgroundColor": [0.6, 0.8, 1, 1]}}]},
+      {"name": "Tuned", "components": [{"type": "Camera", "enabled": false, "fields": {
+         "skyTopColor": [0, 0, 0.5, 1], "fogStart": 10, "fogEnd": 5}}]},
+      {"name": "Sun", "components": [{"type": "Light"}]}
+    ]})");
+    w.step();
+    FrameDesc f = render().buildFrame();
+    // Defaults: the sky deepens overhead, fog and shadows are on.
+    ASSERT_TRUE(f.camera.skyTop);
+    EXPECT_NEAR(f.camera.skyTop->r, 0.36f, 1e-5f);
+    EXPECT_NEAR(f.camera.skyTop->b, 1, 1e-5f);
+    EXPECT_EQ(f.camera.fogStart, 35);
+    EXPECT_EQ(f.camera.fogEnd, 160);
+    EXPECT_FLOAT_EQ(f.light.shadowStrength, 0.6f);
+    EXPECT_EQ(f.light.shadowDistance, 40);
+
+    // Tuned by the designer; fog that ends before it starts is left out with one warning.
+    w.component<Camera>("Cam").setEnabled(false);
+    w.component<Camera>("Tuned").setEnabled(true);
+    w.component<Light>("Sun").shadowStrength = 0;
+    w.step();
+    f = render().buildFrame();
+    render().buildFrame();
+    EXPECT_EQ(*f.camera.skyTop, (Color{0, 0, 0.5f, 1}));
+    EXPECT_EQ(f.camera.fogEnd, 0);
+    EXPECT_EQ(f.light.shadowStrength, 0);
+    EXPECT_EQ(
+        w.logCount(
+            "Camera on 'Tuned': fogEnd 5 must be beyond fogStart 10 (or 0 for no fog); drawing without fog"),
+        1);
+}
+
+// A burst at (0, 1, 0) seen from 4 m away: its flash and sparks are unlit items that fly out,
+// fall, shrink and are gone after the lifetime, and Play starts them again.
+TEST_F(RenderModuleTest, ParticleBurstThrowsSparksOutAndIsGoneAfterItsLifetime) {
+    w.load(R"({"objects": [
+      {"name": "Cam", "tag": "MainCamera", "position": [0, 1, -4], "components": [{"type": "Camera"}]},
+      {"name": "Hit", "position": [0, 1, 0], "components": [{"type": "ParticleBurst", "fields": {
+         "count": 10, "color": [1, 0, 0, 1], "speed": 4, "lifetime": 0.5, "gravity": 10}}]}
+    ]})");
+    Random untouched = w->random();
+    w.step();
+    FrameDesc f = render().buildFrame();
+    ASSERT_EQ(f.items.size(), 11u) << "the flash and ten sparks";
+    for (const DrawItem& i : f.items) EXPECT_TRUE(i.material.unlit);
+    const Image flash = render().capture();
+    // Unlit: the sparks in their colour exactly, the flash in it halfway to white.
+    int sparkPixels = 0, flashPixels = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Pixel p = pixelAt(flash, x, y);
+            sparkPixels += p.r == 255 && p.g == 0;
+            flashPixels += p.r == 255 && std::abs(p.g - 128) <= 2;
+        }
+    EXPECT_GT(sparkPixels, 10);
+    EXPECT_GT(flashPixels, 5);
+
+    w.stepSeconds(0.3f);
+    f = render().buildFrame();
+    ASSERT_EQ(f.items.size(), 10u) << "the flash is over";
+    float spread = 0, height = 0;
+    for (const DrawItem& i : f.items) {
+        const Vec3 p{i.world[3]};
+        spread += glm::length(Vec3{p.x, 0, p.z});
+        height += p.y;
+        EXPECT_LT(glm::length(Vec3(i.world[0])), 0.12f * 0.5f) << "shrinking";
+    }
+    EXPECT_GT(spread / 10, 0.3f) << "flown out";
+    EXPECT_LT(height / 10, 1.0f) << "fallen";
+
+    w.stepSeconds(0.3f);
+    EXPECT_TRUE(render().buildFrame().items.empty());
+    EXPECT_FALSE(w.component<ParticleBurst>("Hit").playing());
+    w.component<ParticleBurst>("Hit").Play();
+    EXPECT_EQ(render().buildFrame().items.size(), 11u);
+    // Its sparks are its own: gameplay's random numbers stay where they would be.
+    EXPECT_EQ(w->random().nextU32(), untouched.nextU32());
+}
+
+TEST_F(RenderModuleTest, ParticleBurstRefusesValuesThatCannotWork) {
+    const std::string ptr = "/objects/0/components/0/fields/";
+    const struct {
+        const char* fields;
+        std::string expected;
+    } cases[] = {
+        {R"({"count": -1})", ptr + "count: count -1 is not between 0 and 256"},
+        {R"({"count": 1000})", ptr + "count: count 1000 is not between 0 and 256"},
+        {R"({"lifetime": 0})", ptr + "lifetime: lifetime must be above 0 seconds"},
+        {R"({"speed": -2})", ptr + "speed: speed must be 0 or more metres per second"},
+        {R"({"size": -1})", ptr + "size: sizes must be 0 or more metres"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        try {
+            w.load(std::string(
+                       R"({"objects": [{"name": "B", "components": [{"type": "ParticleBurst", "fields": )") +
+                   c.fields + "}]}]}");
+            ADD_FAILURE() << "loaded";
+        } catch (const LevelDataError& e) {
+            EXPECT_THAT(e.what(), ::testing::HasSubstr(c.expected));
+        }
+    }
 }
 
 }  // namespace
