@@ -59,7 +59,8 @@ void soak(benchmark::State& state) {
         const long endKb = residentKb();
         state.counters["rss_start_kb"] = static_cast<double>(startKb);
         state.counters["rss_end_kb"] = static_cast<double>(endKb);
-        state.counters["rss_growth_pct"] = 100.0 * static_cast<double>(endKb - startKb) / static_cast<double>(startKb);
+        state.counters["rss_growth_pct"] =
+            100.0 * static_cast<double>(endKb - startKb) / static_cast<double>(startKb);
         state.counters["frames_outside"] = static_cast<double>(outside);
         state.counters["frames"] = static_cast<double>(frames);
     }
