@@ -81,7 +81,7 @@ public:
 
 private:
     friend class World;
-    void touch() { ++version_; }
+    void touch();  // a new version, and one more placement change in the world
 
     Vec3 localPosition_{0};
     Quat localRotation_ = kIdentity;

@@ -71,6 +71,12 @@ void snapshot(Chain& chain, const Transform& t) {
     }
 }
 
+int collidersOn(const GameObject& o) {
+    int n = 0;
+    o.forEachComponent<Collider>([&](Collider&) { ++n; });
+    return n;
+}
+
 Rigidbody* activeBody(const GameObject& o) {
     for (Rigidbody* rb : o.getComponents<Rigidbody>())
         if (rb->isActiveAndEnabled()) return rb;
@@ -183,12 +189,21 @@ void Physics::syncTransforms() {
 }
 
 void Physics::syncPoses() {
+    const std::uint64_t changes = world_.placementChanges();
+    if (changes == syncedChanges_ && !unsettled_) return;
+    // The layer too: "ignore my own collider" idioms switch it right before a query.
+    auto stale = [](const Collider& c) {
+        return compareChain(c.binding_.chain) != ChainChange::None ||
+               c.gameObject().layer() != c.binding_.desc.layer;
+    };
+    bool unsettled = false;
     for (Collider* c : colliders_) {
-        // The layer too: "ignore my own collider" idioms switch it right before a query.
-        if (compareChain(c->binding_.chain) != ChainChange::None ||
-            c->gameObject().layer() != c->binding_.desc.layer)
-            sync(*c);
+        if (!stale(*c)) continue;
+        sync(*c);
+        unsettled = unsettled || (c->binding_.listed && stale(*c));
     }
+    syncedChanges_ = changes;
+    unsettled_ = unsettled;
     flushEvents();
 }
 
@@ -510,9 +525,14 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
         st.flags = unsigned(flags);
         st.velocity = st.mover.velocity();
         const Vec3 position = st.mover.position();
+        // When nothing else moved since the last scan and no other collider hangs on this
+        // transform, the scan stays unneeded: this move is the only change and is known here.
+        const bool onlyThisMoves = world_.placementChanges() == syncedChanges_ && !unsettled_ &&
+                                   cc.transform().childCount() == 0 && collidersOn(cc.gameObject()) == 1;
         cc.transform().setPosition(position);
         b.pose.position = position;
         snapshot(b.chain, cc.transform());
+        if (onlyThisMoves) syncedChanges_ = world_.placementChanges();
     }
     flushEvents();
     return unsigned(flags);
