@@ -96,7 +96,6 @@ public:
 private:
     friend class World;
     friend class GameObject;
-    friend class Transform;
     GameObject* gameObject_ = nullptr;
     World* world_ = nullptr;
     const TypeInfo* type_ = nullptr;

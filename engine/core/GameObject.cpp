@@ -28,12 +28,6 @@ Component& GameObject::addComponent(const std::string& typeName) {
     return ref;
 }
 
-void GameObject::setLayer(int layer) {
-    if (layer_ == layer) return;
-    layer_ = layer;
-    ++world_->placementChanges_;
-}
-
 void GameObject::refreshActive(bool parentActive) {
     const bool now = activeSelf_ && parentActive;
     const bool changed = now != activeInHierarchy_;

@@ -109,11 +109,6 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     gameObject().refreshActive(!parent_ || parent_->gameObject().activeInHierarchy());
 }
 
-void Transform::touch() {
-    ++version_;
-    if (world_) ++world_->placementChanges_;
-}
-
 Transform* Transform::find(const std::string& path) const {
     const auto slash = path.find('/');
     const std::string head = path.substr(0, slash);

@@ -110,10 +110,6 @@ public:
     std::vector<GameObject*> objects() const;
     std::vector<GameObject*> rootObjects() const;
 
-    /// Counts every change of any transform's local pose or parent and of any object's layer:
-    /// while it stands still, nothing placed in the world has moved.
-    std::uint64_t placementChanges() const { return placementChanges_; }
-
     /// Asks the program to quit after this frame (the game's quit operation).
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -272,7 +268,6 @@ private:
     RoutineId nextRoutine_ = 1;
     std::uint64_t nextInvocation_ = 1;
     bool needsCompact_ = false;
-    std::uint64_t placementChanges_ = 0;
     bool quitRequested_ = false;
     HookContext current_;
 

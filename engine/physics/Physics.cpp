@@ -189,22 +189,25 @@ void Physics::syncTransforms() {
 }
 
 void Physics::syncPoses() {
-    const std::uint64_t changes = world_.placementChanges();
-    if (changes == syncedChanges_ && !unsettled_) return;
-    // The layer too: "ignore my own collider" idioms switch it right before a query.
-    auto stale = [](const Collider& c) {
-        return compareChain(c.binding_.chain) != ChainChange::None ||
-               c.gameObject().layer() != c.binding_.desc.layer;
-    };
+    // Nothing moved or changed layer since the last look: every query of a frame's enemy
+    // search would otherwise walk every collider again.
+    const unsigned long changes = Transform::changes();
+    if (changes == syncedChanges_) {
+        flushEvents();
+        return;
+    }
     bool unsettled = false;
     for (Collider* c : colliders_) {
-        if (!stale(*c)) continue;
-        sync(*c);
-        unsettled = unsettled || (c->binding_.listed && stale(*c));
+        // The layer too: "ignore my own collider" idioms switch it right before a query.
+        if (compareChain(c->binding_.chain) != ChainChange::None ||
+            c->gameObject().layer() != c->binding_.desc.layer)
+            sync(*c);
+        unsettled = unsettled || !c->binding_.lastError.empty();
     }
-    syncedChanges_ = changes;
-    unsettled_ = unsettled;
     flushEvents();
+    // A change made while syncing (an event handler moving something) is looked at next time;
+    // a collider kept out by bad fields is tried again at every query until they are fixed.
+    syncedChanges_ = unsettled ? ~0ul : changes;
 }
 
 void Physics::sync(Collider& c) {
@@ -227,6 +230,7 @@ void Physics::sync(Collider& c) {
     if (!error.empty()) {
         takeOut(c);
         report(c, b.lastError, error);
+        syncedChanges_ = ~0ul;
         return;
     }
     b.lastError.clear();
@@ -527,12 +531,12 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
         const Vec3 position = st.mover.position();
         // When nothing else moved since the last scan and no other collider hangs on this
         // transform, the scan stays unneeded: this move is the only change and is known here.
-        const bool onlyThisMoves = world_.placementChanges() == syncedChanges_ && !unsettled_ &&
+        const bool onlyThisMoves = Transform::changes() == syncedChanges_ &&
                                    cc.transform().childCount() == 0 && collidersOn(cc.gameObject()) == 1;
         cc.transform().setPosition(position);
         b.pose.position = position;
         snapshot(b.chain, cc.transform());
-        if (onlyThisMoves) syncedChanges_ = world_.placementChanges();
+        if (onlyThisMoves) syncedChanges_ = Transform::changes();
     }
     flushEvents();
     return unsigned(flags);

@@ -151,12 +151,8 @@ private:
     };
     std::vector<UserSlot> users_;
     std::vector<std::uint32_t> freeUsers_;
-    mutable std::vector<ColliderId> overlapIds_;
-    /// World::placementChanges() when every collider's pose was last known current; a query or
-    /// move with nothing moved since skips the scan.
-    std::uint64_t syncedChanges_ = ~std::uint64_t(0);
-    bool unsettled_ = false;  ///< some collider could not be brought up to date (retried each scan)  ///<
-                              ///< overlapSphere's scratch, kept to reuse its memory
+    unsigned long syncedChanges_ = ~0ul;          ///< Transform::changes() at the last full syncPoses
+    mutable std::vector<ColliderId> overlapIds_;  ///< overlapSphere's scratch, kept to reuse its memory
 };
 
 /// The physics module of `world`.
