@@ -1,7 +1,8 @@
 // Character controllers walking a triangle-mesh terrain with walls and steps, ours against
-// Bullet's btKinematicCharacterController on the same world; ray casts through our query layer
-// against raw Bullet calls on the same world. Counters report microseconds per character per
-// step and per ray.
+// Bullet's btKinematicCharacterController on the same world (a sparse one and a dense one) over
+// the same fixed number of steps, with what the characters did on those timed steps; ray casts
+// through our query layer against raw Bullet calls on the same world. Counters report seconds per
+// character per step and per ray.
 
 #include "engine/core/MeshData.h"
 #include "engine/physics/sim/Simulation.h"
@@ -12,9 +13,11 @@
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace wf {
@@ -58,32 +61,129 @@ MeshData terrainMesh() {
     return m;
 }
 
-/// Terrain, 60 walls and 60 low steps scattered over it.
-void buildScene(Simulation& world, const MeshData& terrain) {
-    world.createCollider(ColliderDesc::triangleMesh(terrain));
+/// A box of the scene as the behaviour checks see it: centre, turn about y, half extents.
+struct SceneBox {
+    Vec3 centre;
+    Quat rotation;
+    Vec3 half;
+    bool isStep = false;
+};
+
+/// The boxes of one world: `walls` walls and as many low steps scattered over the terrain.
+std::vector<SceneBox> sceneBoxes(int walls) {
+    std::vector<SceneBox> boxes;
     Lcg rng;
-    for (int i = 0; i < 60; ++i) {
-        Pose p;
-        p.position = {rng.range(-90, 90), 0, rng.range(-90, 90)};
-        p.position.y = terrainHeight(p.position.x, p.position.z) + 1;
-        p.rotation = angleAxis(rng.range(0, 180), {0, 1, 0});
-        world.createCollider(ColliderDesc::box({8, 4, 0.5f}), p);
+    for (int i = 0; i < walls; ++i) {
+        SceneBox b;
+        b.centre = {rng.range(-90, 90), 0, rng.range(-90, 90)};
+        b.centre.y = terrainHeight(b.centre.x, b.centre.z) + 1;
+        b.rotation = angleAxis(rng.range(0, 180), {0, 1, 0});
+        b.half = {4, 2, 0.25f};
+        boxes.push_back(b);
     }
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < walls; ++i) {
+        SceneBox b;
+        b.centre = {rng.range(-90, 90), 0, rng.range(-90, 90)};
+        b.centre.y = terrainHeight(b.centre.x, b.centre.z) - 0.3f;  // 0.2 above the ground
+        b.rotation = Quat(1, 0, 0, 0);
+        b.half = {1.5f, 0.5f, 1.5f};
+        b.isStep = true;
+        boxes.push_back(b);
+    }
+    return boxes;
+}
+
+void buildScene(Simulation& world, const MeshData& terrain, const std::vector<SceneBox>& boxes) {
+    world.createCollider(ColliderDesc::triangleMesh(terrain));
+    for (const SceneBox& b : boxes) {
         Pose p;
-        p.position = {rng.range(-90, 90), 0, rng.range(-90, 90)};
-        p.position.y = terrainHeight(p.position.x, p.position.z) - 0.3f;  // 0.2 above the ground
-        world.createCollider(ColliderDesc::box({3, 1, 3}), p);
+        p.position = b.centre;
+        p.rotation = b.rotation;
+        world.createCollider(ColliderDesc::box(b.half * 2.0f), p);
     }
 }
 
-/// Where character i starts and which way it heads.
-void spawn(int i, int count, Vec3& at, float& heading) {
+/// The sparse world of the ray benchmarks: 60 walls and 60 steps.
+void buildScene(Simulation& world, const MeshData& terrain) {
+    buildScene(world, terrain, sceneBoxes(60));
+}
+
+/// Both controllers use this capsule: height 2, radius 0.5, centred on the position.
+constexpr float kRadius = 0.5f;
+constexpr float kHalfSegment = 0.5f;
+
+/// Height of the terrain mesh itself (its triangles, not the smooth function) under x, z.
+float meshHeight(float x, float z) {
+    const float step = 2 * kHalfSize / kCells;
+    const float fx = (x + kHalfSize) / step, fz = (z + kHalfSize) / step;
+    const int i = std::clamp(int(std::floor(fx)), 0, kCells - 1);
+    const int j = std::clamp(int(std::floor(fz)), 0, kCells - 1);
+    const float u = fx - float(i), v = fz - float(j);
+    auto h = [&](int di, int dj) {
+        return terrainHeight(-kHalfSize + float(i + di) * step, -kHalfSize + float(j + dj) * step);
+    };
+    if (u + v <= 1) return h(0, 0) + u * (h(1, 0) - h(0, 0)) + v * (h(0, 1) - h(0, 0));
+    return h(1, 1) + (1 - u) * (h(0, 1) - h(1, 1)) + (1 - v) * (h(1, 0) - h(1, 1));
+}
+
+/// Boxes bucketed on a coarse grid, so the per-step behaviour checks stay cheap.
+class BoxGrid {
+public:
+    explicit BoxGrid(const std::vector<SceneBox>& boxes) : boxes_(boxes), cells_(kSide * kSide) {
+        for (std::size_t k = 0; k < boxes.size(); ++k) {
+            const SceneBox& b = boxes[k];
+            const float reach = std::sqrt(b.half.x * b.half.x + b.half.z * b.half.z) + kRadius;
+            for (int cz = cell(b.centre.z - reach); cz <= cell(b.centre.z + reach); ++cz) {
+                for (int cx = cell(b.centre.x - reach); cx <= cell(b.centre.x + reach); ++cx) {
+                    cells_[std::size_t(cz * kSide + cx)].push_back(k);
+                }
+            }
+        }
+    }
+    /// Deepest penetration of the capsule centred at `at` into any box (0 when clear), and the
+    /// step whose top the capsule stands on (−1 when none).
+    std::pair<float, int> probe(const Vec3& at) const {
+        float depth = 0;
+        int onStep = -1;
+        for (std::size_t k : cells_[std::size_t(cell(at.z) * kSide + cell(at.x))]) {
+            const SceneBox& b = boxes_[k];
+            const Vec3 local = glm::inverse(b.rotation) * (at - b.centre);
+            // The capsule segment stays vertical in the box frame; a box's distance field grows
+            // with |y|, so the segment's closest point is the one nearest y = 0.
+            const Vec3 p(local.x, std::clamp(0.0f, local.y - kHalfSegment, local.y + kHalfSegment), local.z);
+            const Vec3 q = glm::abs(p) - b.half;
+            const float outside = glm::length(glm::max(q, Vec3(0)));
+            const float inside = std::min(std::max(q.x, std::max(q.y, q.z)), 0.0f);
+            depth = std::max(depth, kRadius - (outside + inside));
+            const float bottom = local.y - kHalfSegment - kRadius;
+            if (b.isStep && std::fabs(local.x) <= b.half.x && std::fabs(local.z) <= b.half.z &&
+                bottom > b.half.y - 0.1f && bottom < b.half.y + 0.15f) {
+                onStep = int(k);
+            }
+        }
+        return {depth, onStep};
+    }
+
+private:
+    static constexpr int kSide = 25;
+    static int cell(float v) {
+        return std::clamp(int((v + kHalfSize) / (2 * kHalfSize) * kSide), 0, kSide - 1);
+    }
+    const std::vector<SceneBox>& boxes_;
+    std::vector<std::vector<std::size_t>> cells_;
+};
+
+/// Where character i starts and which way it heads: on a grid, moved along x off any box.
+void spawn(int i, int count, const BoxGrid& grid, Vec3& at, float& heading) {
     int side = int(std::ceil(std::sqrt(float(count))));
     float spacing = 160.0f / float(side);
     float x = -80 + spacing * (float(i % side) + 0.5f);
     float z = -80 + spacing * (float(i / side) + 0.5f);
     at = {x, terrainHeight(x, z) + 1.2f, z};
+    for (int tries = 0; tries < 20 && grid.probe(at).first > 0; ++tries) {
+        at.x += 0.7f;
+        at.y = terrainHeight(at.x, at.z) + 1.2f;
+    }
     heading = float(i) * 2.39996f;
 }
 
@@ -98,55 +198,97 @@ Vec3 steer(float& heading, const Vec3& at, int i) {
     return dir * kSpeed;
 }
 
-/// Walked path per character, summed step by step, to show how fast the characters really
-/// went: a controller that sticks on walls or steps shows here.
-struct Odometer {
-    std::vector<Vec3> last;
-    double distance = 0;
-    std::int64_t steps = 0;
-    int fellThrough = 0;
+/// What the characters did on the timed steps, read after each of them: how fast they went,
+/// how often a wall or step held them up, which step tops they stood on, how deep they sank
+/// into boxes and how low into the terrain.
+class Behaviour {
+public:
+    Behaviour(const BoxGrid& grid, int count, std::size_t boxes)
+        : grid_(grid), reached_(std::size_t(count) * boxes, false), boxes_(boxes) {}
 
     void record(const std::vector<Vec3>& now) {
-        if (!last.empty()) {
-            for (std::size_t i = 0; i < now.size(); ++i) {
-                Vec3 d = now[i] - last[i];
-                distance += std::sqrt(d.x * d.x + d.z * d.z);
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const Vec3& p = now[i];
+            if (!last_.empty()) {
+                const Vec3 d = p - last_[i];
+                const float moved = std::sqrt(d.x * d.x + d.z * d.z);
+                distance_ += moved;
+                blocked_ += moved < 0.5f * kSpeed * Time::kFixedDeltaTime ? 1 : 0;
+                ++characterSteps_;
+                auto [depth, onStep] = grid_.probe(p);
+                deep_ += depth >= 0.05f ? 1 : 0;
+                if (onStep >= 0) reached_[i * boxes_ + std::size_t(onStep)] = true;
+                const float aboveGround = p.y - kHalfSegment - kRadius - meshHeight(p.x, p.z);
+                lowest_ = std::min(lowest_, aboveGround);
+                sunk_ += aboveGround < -0.05f ? 1 : 0;
             }
-            ++steps;
         }
-        last = now;
+        last_ = now;
     }
-    void finish(const std::vector<Vec3>& now) {
-        for (const Vec3& p : now) fellThrough += p.y < terrainHeight(p.x, p.z) - 0.5f ? 1 : 0;
+
+    void report(benchmark::State& state, int count, std::int64_t steps) const {
+        state.counters["per_character"] = benchmark::Counter(
+            double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        const double n = double(std::max<std::int64_t>(characterSteps_, 1));
+        state.counters["speed"] = distance_ / n / Time::kFixedDeltaTime;
+        state.counters["blocked_pct"] = 100.0 * double(blocked_) / n;
+        state.counters["step_tops"] = double(std::count(reached_.begin(), reached_.end(), true));
+        state.counters["in_wall_5cm_pct"] = 100.0 * double(deep_) / n;
+        state.counters["sunk_5cm_pct"] = 100.0 * double(sunk_) / n;
+        state.counters["lowest"] = lowest_;
+        state.counters["steps"] = double(steps);
+    }
+
+private:
+    const BoxGrid& grid_;
+    std::vector<Vec3> last_;
+    std::vector<bool> reached_;
+    std::size_t boxes_;
+    double distance_ = 0;
+    std::int64_t characterSteps_ = 0, blocked_ = 0, deep_ = 0, sunk_ = 0;
+    float lowest_ = 1e9f;
+};
+
+constexpr int kWarmUpSteps = 50;
+constexpr int kTimedSteps = 200;
+
+/// Runs the walk: a warm-up, then the timed steps, each followed by an untimed look at where
+/// every character is. Both controllers run exactly kTimedSteps timed steps.
+template <class Tick, class Positions>
+void runWalk(benchmark::State& state, const BoxGrid& grid, std::size_t boxes, int count, Tick&& tick,
+             Positions&& positions) {
+    for (int i = 0; i < kWarmUpSteps; ++i) tick();
+    Behaviour seen(grid, count, boxes);
+    seen.record(positions());
+    std::int64_t steps = 0;
+    for (auto _ : state) {
+        tick();
+        state.PauseTiming();
+        seen.record(positions());
+        ++steps;
+        state.ResumeTiming();
+    }
+    seen.report(state, count, steps);
+}
+
+/// One world per wall count, built once per process: terrain and boxes are the same for both
+/// controllers.
+struct WalkWorld {
+    std::vector<SceneBox> boxes;
+    BoxGrid grid;
+    explicit WalkWorld(int walls) : boxes(sceneBoxes(walls)), grid(boxes) {}
+    static const WalkWorld& of(int walls) {
+        static const WalkWorld sparse(60), dense(600);
+        return walls >= 600 ? dense : sparse;
     }
 };
 
-void report(benchmark::State& state, int count, const Odometer& odo) {
-    state.counters["per_character"] = benchmark::Counter(
-        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["mean_speed"] = odo.distance / double(count) / (double(odo.steps) * Time::kFixedDeltaTime);
-    state.counters["fell_through"] = odo.fellThrough;
-}
-
-/// Runs the walk: a warm-up, the timed steps, then a short measured walk for the speed counter.
-template <class Tick, class Positions>
-void runWalk(benchmark::State& state, int count, Tick&& tick, Positions&& positions) {
-    for (int i = 0; i < 50; ++i) tick();
-    for (auto _ : state) tick();
-    Odometer odo;
-    for (int i = 0; i <= 200; ++i) {
-        odo.record(positions());
-        tick();
-    }
-    odo.finish(positions());
-    report(state, count, odo);
-}
-
 void BM_OurController(benchmark::State& state) {
     const int count = int(state.range(0));
+    const WalkWorld& scene = WalkWorld::of(int(state.range(1)));
     static const MeshData terrain = terrainMesh();
     Simulation world;
-    buildScene(world, terrain);
+    buildScene(world, terrain, scene.boxes);
     struct Walker {
         ControllerHandle cc;
         float heading = 0;
@@ -156,7 +298,7 @@ void BM_OurController(benchmark::State& state) {
     std::vector<Walker> walkers(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         Vec3 at;
-        spawn(i, count, at, walkers[std::size_t(i)].heading);
+        spawn(i, count, scene.grid, at, walkers[std::size_t(i)].heading);
         walkers[std::size_t(i)].cc = world.createController({}, at);
     }
     const float dt = Time::kFixedDeltaTime;
@@ -181,18 +323,22 @@ void BM_OurController(benchmark::State& state) {
         for (const Walker& w : walkers) p.push_back(w.cc.position());
         return p;
     };
-    runWalk(state, count, tick, positions);
+    runWalk(state, scene.grid, scene.boxes.size(), count, tick, positions);
 }
 
+/// Bullet's stock controller as its authors set it up: a pair-caching ghost with a capsule,
+/// gravity, a 45° slope limit and its default penetration allowance. Its constructor turns the
+/// ghost from the default up axis (+z) to +y, so the ghost is stood upright again afterwards.
 void BM_BulletKinematicController(benchmark::State& state) {
     const int count = int(state.range(0));
+    const WalkWorld& scene = WalkWorld::of(int(state.range(1)));
     static const MeshData terrain = terrainMesh();
     Simulation world;
-    buildScene(world, terrain);
+    buildScene(world, terrain, scene.boxes);
     btDiscreteDynamicsWorld& bullet = world.impl().world;
     btGhostPairCallback ghostPairs;
     world.impl().broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
-    btCapsuleShape capsule(0.5f, 1.0f);  // the same capsule: height 2, radius 0.5
+    btCapsuleShape capsule(kRadius, 2 * kHalfSegment);
     struct Stock {
         std::unique_ptr<btPairCachingGhostObject> ghost;
         std::unique_ptr<btKinematicCharacterController> kcc;
@@ -202,13 +348,13 @@ void BM_BulletKinematicController(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
         Stock& s = stock[std::size_t(i)];
         Vec3 at;
-        spawn(i, count, at, s.heading);
+        spawn(i, count, scene.grid, at, s.heading);
         s.ghost = std::make_unique<btPairCachingGhostObject>();
-        s.ghost->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(at)));
         s.ghost->setCollisionShape(&capsule);
         s.ghost->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
         s.kcc = std::make_unique<btKinematicCharacterController>(s.ghost.get(), &capsule, 0.3f,
                                                                  btVector3(0, 1, 0));
+        s.ghost->setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(at)));
         s.kcc->setGravity(btVector3(0, -kGravity, 0));
         s.kcc->setMaxSlope(45.0f * 3.14159265f / 180.0f);
         bullet.addCollisionObject(s.ghost.get(), btBroadphaseProxy::CharacterFilter,
@@ -231,7 +377,8 @@ void BM_BulletKinematicController(benchmark::State& state) {
         for (const Stock& s : stock) p.push_back(toVec(s.ghost->getWorldTransform().getOrigin()));
         return p;
     };
-    runWalk(state, count, tick, positions);
+    // Checked on the timed steps: a capsule left on its side would stand about 0.5 high.
+    runWalk(state, scene.grid, scene.boxes.size(), count, tick, positions);
     for (Stock& s : stock) {
         bullet.removeAction(s.kcc.get());
         bullet.removeCollisionObject(s.ghost.get());
@@ -325,8 +472,15 @@ void BM_CapsuleSweepOneUnit(benchmark::State& state) {
 constexpr int kExactRays =
     btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
 
-BENCHMARK(BM_OurController)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BulletKinematicController)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+// {characters, walls}: the sparse world and the dense one, both sides over the same steps.
+void walkArgs(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"characters", "walls"})->Iterations(kTimedSteps)->Unit(benchmark::kMillisecond);
+    for (int walls : {60, 600}) {
+        for (int count : {100, 1000}) b->Args({count, walls});
+    }
+}
+BENCHMARK(BM_OurController)->Apply(walkArgs);
+BENCHMARK(BM_BulletKinematicController)->Apply(walkArgs);
 BENCHMARK(BM_RaycastOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaycastRawBullet)->Arg(kExactRays)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CapsuleSweepOneUnit)->Unit(benchmark::kMicrosecond);

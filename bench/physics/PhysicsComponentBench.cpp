@@ -99,5 +99,34 @@ void BM_FrameWithBodiesAndWalkers(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithBodiesAndWalkers)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+/// Whole frames of `count` walkers among as many crates: per-walker cost should not grow with
+/// the count. Checked on the timed frames: every walker must have gone round its circle.
+void BM_FrameOfWalkers(benchmark::State& state) {
+    World world(benchOptions());
+    const int count = int(state.range(0));
+    buildLevel(world, count);
+    const int side = int(std::ceil(std::sqrt(float(count))));
+    std::vector<Walker*> walkers;
+    for (int i = 0; i < count; ++i) {
+        GameObject& walker = world.createObject("Walker");
+        // Between the crates, which stand on a 4 m grid.
+        walker.transform().setPosition(
+            {float(i % side) * 4 - 2.0f * side + 2, 1.1f, float(i / side) * 4 - 2.0f * side + 2});
+        walker.addComponent<CharacterController>();
+        walkers.push_back(&walker.addComponent<Walker>());
+        walkers.back()->phase = float(i);
+    }
+    for (int i = 0; i < 50; ++i) world.step(0.02f);
+    std::vector<float> start;
+    for (Walker* w : walkers) start.push_back(w->phase);
+    for (auto _ : state) world.step(0.02f);
+    int stuck = 0;
+    for (std::size_t i = 0; i < walkers.size(); ++i) stuck += walkers[i]->phase == start[i] ? 1 : 0;
+    state.counters["per_walker"] = benchmark::Counter(
+        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["walkers_not_run"] = stuck;
+}
+BENCHMARK(BM_FrameOfWalkers)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 }  // namespace wf

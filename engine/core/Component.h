@@ -2,6 +2,7 @@
 // Base of every component: the hooks the engine calls, and the helpers game
 // code uses to reach its object, the clocks, routines and invocations.
 
+#include "engine/core/ComponentTypeId.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
@@ -98,6 +99,7 @@ private:
     GameObject* gameObject_ = nullptr;
     World* world_ = nullptr;
     const TypeInfo* type_ = nullptr;
+    std::uint32_t typeId_ = 0;  // its class's id (see ComponentTypeId.h), set when attached
     Handle handle_;
     unsigned hooks_ = 0;
     bool enabled_ = true;

@@ -12,6 +12,7 @@ void GameObject::attach(std::unique_ptr<Component> c, unsigned hooks, const Type
     ref.gameObject_ = this;
     ref.world_ = world_;
     ref.type_ = type ? type : Registry::instance().find(std::type_index(typeid(ref)));
+    ref.typeId_ = detail::componentTypeIdOf(typeid(ref));
     ref.handle_ = world_->allocSlot(nullptr, &ref);
     components_.push_back(std::move(c));
     world_->registerComponent(ref, hooks);

@@ -5,8 +5,11 @@
 #include "engine/core/Transform.h"
 #include "engine/core/Value.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace wf {
@@ -60,16 +63,22 @@ public:
     Ref<T> getComponent() const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto p = dynamic_cast<T*>(c.get())) return Ref<T>(p);
+                if (T* p = as<T>(*c)) return Ref<T>(p);
         return {};
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
+        forEachComponent<T>([&](T& c) { out.push_back(&c); });
+        return out;
+    }
+    /// Calls f(T&) for each T on this object, in order, without building a list: f must not add
+    /// or remove components of this object.
+    template <class T, class F>
+    void forEachComponent(F&& f) const {
         for (auto& c : components_)
             if (!c->destroyed_)
-                if (auto p = dynamic_cast<T*>(c.get())) out.push_back(p);
-        return out;
+                if (T* p = as<T>(*c)) f(*p);
     }
     /// First T on this object or below it, depth first; inactive objects only if asked.
     template <class T>
@@ -97,6 +106,12 @@ private:
     // (a class registered under several names, as numbered families are, needs it given).
     void attach(std::unique_ptr<Component> c, unsigned hooks, const TypeInfo* type = nullptr);
     void refreshActive(bool parentActive);
+    template <class T>
+    void collectInChildren(std::vector<T*>& out, bool includeInactive) const;
+    /// `c` as a T, or null: a compare of class ids, and for a base class one cached answer per
+    /// pair of classes.
+    template <class T>
+    static T* as(Component& c);
 
     World* world_;
     std::string name_;
@@ -127,12 +142,41 @@ Ref<T> GameObject::getComponentInChildren(bool includeInactive) const {
 }
 
 template <class T>
+T* GameObject::as(Component& c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return &c;
+    } else if constexpr (!std::is_base_of_v<Component, T>) {
+        return dynamic_cast<T*>(&c);
+    } else {
+        const std::uint32_t wanted = detail::componentTypeId<T>();
+        if (c.typeId_ == wanted) return static_cast<T*>(&c);
+        if constexpr (std::is_final_v<T>) {
+            return nullptr;
+        } else {
+            std::atomic<std::uint8_t>* known = c.typeId_ ? detail::componentIsA(c.typeId_, wanted) : nullptr;
+            if (!known) return dynamic_cast<T*>(&c);
+            std::uint8_t answer = known->load(std::memory_order_relaxed);
+            if (answer == 0) {
+                answer = dynamic_cast<T*>(&c) ? 1 : 2;
+                known->store(answer, std::memory_order_relaxed);
+            }
+            return answer == 1 ? static_cast<T*>(&c) : nullptr;
+        }
+    }
+}
+
+template <class T>
+void GameObject::collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    forEachComponent<T>([&](T& c) { out.push_back(&c); });
+    for (Transform* child : transform_->children())
+        child->gameObject().collectInChildren<T>(out, includeInactive);
+}
+
+template <class T>
 std::vector<T*> GameObject::getComponentsInChildren(bool includeInactive) const {
     std::vector<T*> out;
-    if (!includeInactive && !activeInHierarchy_) return out;
-    for (T* c : getComponents<T>()) out.push_back(c);
-    for (Transform* child : transform_->children())
-        for (T* c : child->gameObject().getComponentsInChildren<T>(includeInactive)) out.push_back(c);
+    collectInChildren<T>(out, includeInactive);
     return out;
 }
 

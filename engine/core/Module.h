@@ -3,6 +3,7 @@
 // as modules. Each library registers its module once; every World makes one
 // of each, in order of their `order` value.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <typeindex>
@@ -24,6 +25,14 @@ public:
     virtual void endFrame(World&) {}         ///< after removals and scene loads
     virtual void sceneLoaded(World&) {}      ///< a new scene has been built and woken
 };
+
+/// A small integer per module class (the same for the whole process), for indexing a world's modules.
+std::uint32_t moduleTypeIdOf(std::type_index type);
+template <class T>
+std::uint32_t moduleTypeId() {
+    static const std::uint32_t id = moduleTypeIdOf(typeid(T));
+    return id;
+}
 
 struct ModuleFactory {
     int order = 0;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 
 namespace wf {
 
@@ -47,6 +48,13 @@ std::string joinErrors(const std::vector<std::string>& errors) {
 
 LevelDataError::LevelDataError(std::vector<std::string> errors)
     : std::runtime_error(joinErrors(errors)), errors_(std::move(errors)) {}
+
+std::uint32_t moduleTypeIdOf(std::type_index type) {
+    static std::mutex mutex;
+    static std::map<std::type_index, std::uint32_t> ids;
+    std::lock_guard lock(mutex);
+    return ids.try_emplace(type, std::uint32_t(ids.size())).first->second;
+}
 
 std::vector<ModuleFactory>& moduleFactories() {
     static std::vector<ModuleFactory> factories;
@@ -119,7 +127,9 @@ World::World(WorldOptions options) : options_(std::move(options)), random_(optio
     std::stable_sort(factories.begin(), factories.end(), [](auto& a, auto& b) { return a.order < b.order; });
     for (auto& f : factories) {
         modules_.push_back(f.create(*this));
-        moduleByType_[f.type] = modules_.back().get();
+        const std::uint32_t id = moduleTypeIdOf(f.type);
+        if (id >= moduleById_.size()) moduleById_.resize(id + 1, nullptr);
+        moduleById_[id] = modules_.back().get();
     }
 }
 

@@ -275,7 +275,7 @@ private:
     std::string notice_;
     double noticeUntil_ = -1;  ///< unscaled time the notice goes away
     std::vector<std::unique_ptr<Module>> modules_;
-    std::map<std::type_index, Module*> moduleByType_;
+    std::vector<Module*> moduleById_;  // by moduleTypeId; null where that module is not linked
     TraceSink trace_;
 };
 
@@ -343,8 +343,8 @@ T& World::statics() {
 
 template <class T>
 T* World::findModule() const {
-    auto it = moduleByType_.find(typeid(T));
-    return it == moduleByType_.end() ? nullptr : static_cast<T*>(it->second);
+    const std::uint32_t id = moduleTypeId<T>();
+    return id < moduleById_.size() ? static_cast<T*>(moduleById_[id]) : nullptr;
 }
 
 template <class T>
@@ -356,8 +356,8 @@ T& World::module() const {
 
 template <class T>
 Ref<T> World::findObjectOfType() const {
-    for (GameObject* o : objects())
-        if (o->activeInHierarchy())
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && !o->dormant_ && o->activeInHierarchy())
             if (auto r = o->getComponent<T>()) return r;
     return {};
 }
@@ -365,9 +365,9 @@ Ref<T> World::findObjectOfType() const {
 template <class T>
 std::vector<T*> World::findObjectsOfType() const {
     std::vector<T*> out;
-    for (GameObject* o : objects())
-        if (o->activeInHierarchy())
-            for (T* c : o->getComponents<T>()) out.push_back(c);
+    for (const auto& o : objects_)
+        if (!o->destroyed_ && !o->dormant_ && o->activeInHierarchy())
+            o->template forEachComponent<T>([&](T& c) { out.push_back(&c); });
     return out;
 }
 

@@ -71,6 +71,12 @@ void snapshot(Chain& chain, const Transform& t) {
     }
 }
 
+int collidersOn(const GameObject& o) {
+    int n = 0;
+    o.forEachComponent<Collider>([&](Collider&) { ++n; });
+    return n;
+}
+
 Rigidbody* activeBody(const GameObject& o) {
     for (Rigidbody* rb : o.getComponents<Rigidbody>())
         if (rb->isActiveAndEnabled()) return rb;
@@ -523,9 +529,14 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
         st.flags = unsigned(flags);
         st.velocity = st.mover.velocity();
         const Vec3 position = st.mover.position();
+        // When nothing else moved since the last scan and no other collider hangs on this
+        // transform, the scan stays unneeded: this move is the only change and is known here.
+        const bool onlyThisMoves = Transform::changes() == syncedChanges_ &&
+                                   cc.transform().childCount() == 0 && collidersOn(cc.gameObject()) == 1;
         cc.transform().setPosition(position);
         b.pose.position = position;
         snapshot(b.chain, cc.transform());
+        if (onlyThisMoves) syncedChanges_ = Transform::changes();
     }
     flushEvents();
     return unsigned(flags);

@@ -106,7 +106,8 @@ void UiEventSystem::release(int id, Vec2 position, bool click) {
 }
 
 void UiEventSystem::process(const Input& input) {
-    std::vector<int> seen;
+    std::vector<int>& seen = seen_;
+    seen.clear();
     for (const Touch& t : input.touches()) {
         const Vec2 pos = input.toTopLeft(t.position);
         seen.push_back(t.fingerId);
@@ -147,11 +148,17 @@ void UiEventSystem::process(const Input& input) {
     }
 
     // A pointer that vanished without an end (input reset, focus lost) lets go without a click.
-    std::vector<int> stale;
+    std::vector<int>& stale = stale_;
+    stale.clear();
     for (const Pointer& p : pointers_)
         if (std::find(seen.begin(), seen.end(), p.id) == seen.end()) stale.push_back(p.id);
     for (int id : stale) release(id, find(id)->position, false);
 
+    // Hover and "still over" only matter while a pointer is there: no layout for nothing.
+    if (pointers_.empty() && !mouse) {
+        hover_ = nullptr;
+        return;
+    }
     const UiFrame frame = ui_.layout();
     for (Pointer& p : pointers_) p.over = p.target && handlerIn(frame, p.position) == p.target.get();
     hover_ = mouse ? handlerIn(frame, m) : nullptr;

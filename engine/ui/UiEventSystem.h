@@ -59,6 +59,7 @@ private:
     UiModule& ui_;
     std::vector<Pointer> pointers_;
     Ref<GameObject> hover_;
+    std::vector<int> seen_, stale_;  // process()'s scratch, kept so a frame allocates nothing
 };
 
 }  // namespace wf

@@ -31,6 +31,41 @@ void expectNear(const Vec3& a, const Vec3& b) {
     EXPECT_NEAR(a.z, b.z, 1e-4f);
 }
 
+// Lookups answer by class id and cache base-class answers: both paths, and a second pass that
+// reads the cache, must find the same components as a dynamic_cast walk would.
+struct LookupPingable {
+    virtual ~LookupPingable() = default;
+    virtual int ping() const = 0;
+};
+class LookupBase : public Component {};
+class LookupMiddle : public LookupBase, public LookupPingable {
+public:
+    int ping() const override { return 7; }
+};
+class LookupLeaf final : public LookupMiddle {};
+
+TEST(Lookup, ByClassByBaseClassAndByInterfaceInAttachOrder) {
+    TestWorld w;
+    GameObject& o = w->createObject("Obj");
+    LookupLeaf& leaf = o.addComponent<LookupLeaf>();
+    LookupBase& base = o.addComponent<LookupBase>();
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        EXPECT_EQ(o.getComponent<LookupBase>().get(), &leaf);
+        EXPECT_EQ(o.getComponents<LookupBase>(), (std::vector<LookupBase*>{&leaf, &base}));
+        EXPECT_EQ(o.getComponent<LookupMiddle>().get(), &leaf);
+        EXPECT_EQ(o.getComponent<LookupLeaf>().get(), &leaf);
+        const std::vector<LookupPingable*> pingable = o.getComponents<LookupPingable>();
+        ASSERT_EQ(pingable.size(), 1u);
+        EXPECT_EQ(pingable[0]->ping(), 7);
+        EXPECT_FALSE(o.getComponent<Holder>());
+        EXPECT_EQ(o.getComponent<Component>().get(), &o.transform());
+    }
+    w->destroyImmediate(leaf);
+    EXPECT_EQ(o.getComponent<LookupBase>().get(), &base);
+    EXPECT_FALSE(o.getComponent<LookupMiddle>());
+}
+
 // ---- removal ----
 
 TEST(Removal, AtTheEndOfTheFrameWithItsChildren) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace wf {
 namespace {
@@ -154,6 +155,42 @@ TEST(CharacterController, ItsObjectsOtherCollidersAreItsOwn) {
     EXPECT_EQ(probe.count("enter Coin"), 1);
     EXPECT_EQ(probe.count("enter Player"), 0);
     for (const ControllerColliderHit& h : probe.hits) EXPECT_NE(h.collider->gameObject().name(), "Player");
+}
+
+TEST(CharacterController, QueriesRightAfterMovesSeeWhatRidesOnItAndWhatMovedBefore) {
+    // Moves skip the scan for moved colliders when only the controller itself moved: a collider
+    // on a child, one on its own object and one moved elsewhere before the move must all be seen.
+    TestWorld w;
+    w.load(R"({"objects": [
+        {"name": "Floor", "position": [0, -0.5, 0], "components": [{"type": "BoxCollider", "fields": {"size": [40, 1, 40]}}]},
+        {"name": "Crate", "position": [-10, 0.5, 0], "components": [{"type": "BoxCollider"}]},
+        {"name": "Walker", "position": [10, 1.08, 0], "components": [{"type": "CharacterController"}],
+            "children": [{"name": "Hat", "position": [0, 2, 0], "components": [{"type": "BoxCollider"}]}]},
+        {"name": "Player", "position": [0, 1.08, 0], "components": [{"type": "CharacterController"},
+            {"type": "BoxCollider", "fields": {"isTrigger": true, "center": [0, 2, 0]}}]}]})");
+    Physics& physics = physicsOf(w.world());
+    auto hitAt = [&](float x, float y) {
+        auto h = physics.raycast({x, y, -5}, {0, 0, 1}, 10);
+        return h && h->collider ? h->collider->gameObject().name() : std::string();
+    };
+    auto& walker = w.component<CharacterController>("Walker");
+    auto& player = w.component<CharacterController>("Player");
+    EXPECT_EQ(hitAt(10, 3), "Hat");
+    for (int i = 0; i < 3; ++i) {
+        walker.move({1, -0.1f, 0});
+        player.move({1, -0.1f, 0});
+    }
+    EXPECT_EQ(hitAt(13, 3), "Hat");
+    EXPECT_EQ(hitAt(10, 3), "");
+    EXPECT_EQ(hitAt(3, 3.08f), "Player");
+    EXPECT_EQ(hitAt(0, 3.08f), "");
+
+    w.object("Crate").transform().setPosition({-20, 0.5f, 0});
+    player.move({1, -0.1f, 0});
+    walker.move({1, -0.1f, 0});
+    EXPECT_EQ(hitAt(-20, 0.5f), "Crate");
+    EXPECT_EQ(hitAt(-10, 0.5f), "");
+    EXPECT_EQ(hitAt(14, 3), "Hat");
 }
 
 TEST(CharacterController, RigidBodiesLandOnItAndTriggersSeeIt) {
