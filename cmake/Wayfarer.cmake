@@ -1,8 +1,11 @@
 # Build helpers shared by every folder.
 
 # lld links the large whole-archive programs several times faster than bfd.
-include(CheckLinkerFlag)
-check_linker_flag(CXX "-fuse-ld=lld" WF_HAVE_LLD)
+# (Emscripten always links with its own wasm-ld.)
+if(NOT EMSCRIPTEN)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" WF_HAVE_LLD)
+endif()
 
 # Compile options every Wayfarer target gets.
 function(wf_target_defaults target)
