@@ -1,9 +1,20 @@
 # The two commands of the README:
 #   make run    build the game and play it (a window; headless tour without a display)
-#   make test   build and run every test, then again under AddressSanitizer + UBSan
+#   make test   check the formatting, build and run every test, then again under AddressSanitizer
+#               + UBSan, then the threaded tests under ThreadSanitizer, then the fuzzers briefly
+# More:
+#   make format     reformat every source file with the repo's .clang-format
+#   make test-fast  the normal build's tests only, for quick iterations
+#   make test-tsan  the threaded test programs (TSAN_TESTS) under ThreadSanitizer
+#   make fuzz       each fuzz program for a minute (FUZZ_SECONDS=N)
 JOBS ?= $(shell nproc)
+CLANG_FORMAT ?= clang-format-14
+# Test programs that run threads of their own (the ad network's loader, the audio device, the
+# settings store's crash tests); add yours here.
+TSAN_TESTS ?= wf_adsdk_tests wf_audio_tests wf_store_tests
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build run test test-fast clean
+.PHONY: deps build run test test-fast test-tsan format format-check fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -15,20 +26,41 @@ build: deps
 run: build
 	@scripts/run-game
 
-test: deps
-	@cmake --preset ci >/dev/null
-	@cmake --build build/ci -j $(JOBS)
-	@ctest --test-dir build/ci -j $(JOBS) --output-on-failure --timeout 300
+test: deps format-check test-fast
 	@cmake --preset ci-asan-ubsan >/dev/null
 	@cmake --build build/ci-asan-ubsan -j $(JOBS)
-	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --test-dir build/ci-asan-ubsan -j $(JOBS) --output-on-failure --timeout 600
+	@$(SANITIZER_ENV) ctest --test-dir build/ci-asan-ubsan -j $(JOBS) --output-on-failure --timeout 600
+	@$(MAKE) --no-print-directory test-tsan
+	@scripts/fuzz --short
 
-# The normal build's tests only, for quick iterations.
+# Each fuzz program for a minute (FUZZ_SECONDS=N to change), new inputs every run.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	@scripts/fuzz $(FUZZ_SECONDS)
+
 test-fast: deps
 	@cmake --preset ci >/dev/null
 	@cmake --build build/ci -j $(JOBS)
 	@ctest --test-dir build/ci -j $(JOBS) --output-on-failure --timeout 300
+
+test-tsan: deps
+	@cmake --preset ci-tsan >/dev/null
+	@cmake --build build/ci-tsan -j $(JOBS) --target $(TSAN_TESTS)
+	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+		ctest --test-dir build/ci-tsan -j $(JOBS) --output-on-failure --timeout 600 \
+		-L '^($(subst $() ,|,$(strip $(TSAN_TESTS))))$$'
+
+# Fails, naming each file, when a tracked C++ file differs from its clang-format output.
+format-check:
+	@files=$$(git ls-files '*.cpp' '*.h'); \
+	if ! $(CLANG_FORMAT) --dry-run --Werror $$files 2>/tmp/wf-format.$$$$; then \
+		grep -o '^[^: ]*\.\(cpp\|h\):[0-9]*:[0-9]*: ' /tmp/wf-format.$$$$ | cut -d: -f1 | sort -u | sed 's/^/unformatted: /'; \
+		rm -f /tmp/wf-format.$$$$; \
+		echo "format check failed: run 'make format' and commit the result"; exit 1; \
+	fi; rm -f /tmp/wf-format.$$$$
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs $(CLANG_FORMAT) -i
 
 clean:
 	rm -rf build

@@ -50,12 +50,15 @@ void AdmobManager::onTriggerEnter(Collider& other) {
 void AdmobManager::RequestInterstitial() {
     AdsModule& sdk = adsOf(world());
     interstitial = sdk.createInterstitial(PublishingApp ? PublishId : TestId);
-    interstitial->onLoaded(toManager(*this, "HandleOnAdLoaded", [](AdmobManager& m) { m.HandleOnAdLoaded(); }));
-    interstitial->onFailedToLoad(toManager(*this, "HandleOnAdFailedToLoad", [](AdmobManager& m, const std::string& msg) {
-        m.HandleOnAdFailedToLoad(msg);
-    }));
-    interstitial->onOpening(toManager(*this, "HandleOnAdOpened", [](AdmobManager& m) { m.HandleOnAdOpened(); }));
-    interstitial->onClosed(toManager(*this, "HandleOnAdClosed", [](AdmobManager& m) { m.HandleOnAdClosed(); }));
+    interstitial->onLoaded(
+        toManager(*this, "HandleOnAdLoaded", [](AdmobManager& m) { m.HandleOnAdLoaded(); }));
+    interstitial->onFailedToLoad(
+        toManager(*this, "HandleOnAdFailedToLoad",
+                  [](AdmobManager& m, const std::string& msg) { m.HandleOnAdFailedToLoad(msg); }));
+    interstitial->onOpening(
+        toManager(*this, "HandleOnAdOpened", [](AdmobManager& m) { m.HandleOnAdOpened(); }));
+    interstitial->onClosed(
+        toManager(*this, "HandleOnAdClosed", [](AdmobManager& m) { m.HandleOnAdClosed(); }));
     interstitial->onLeavingApplication(toManager(*this, "HandleOnAdLeavingApplication",
                                                  [](AdmobManager& m) { m.HandleOnAdLeavingApplication(); }));
     interstitial->load(sdk.buildRequest());

@@ -4,9 +4,9 @@
 #include "app/SceneLint.h"
 #include "app/TimelineActions.h"
 #include "app/Trace.h"
+#include "engine/adsdk/AdsModule.h"
 #include "engine/controls/DragJoystick.h"
 #include "engine/controls/Joystick.h"
-#include "engine/adsdk/AdsModule.h"
 #include "engine/core/Core.h"
 #include "engine/input/InputModule.h"
 #include "engine/input/InputTimeline.h"
@@ -35,7 +35,7 @@ constexpr long kDefaultHeadlessFrames = 600;
 // A long stall (a breakpoint, a dragged window) must not turn into one giant step.
 constexpr float kMaxFrameTime = 0.1f;
 // Without vsync the loop would spin; this keeps it near 240 frames a second at most.
-constexpr auto kMinFrameTime = std::chrono::microseconds(4167);
+constexpr auto kMinFramePeriod = std::chrono::microseconds(4167);
 
 WorldOptions worldOptions(const Options& o) {
     WorldOptions w;
@@ -168,8 +168,8 @@ std::string runWindowed(const Options& o, World& world, Window& window, const Sd
         const auto spent = Clock::now() - now;
         if (hidden)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        else if (spent < kMinFrameTime)
-            std::this_thread::sleep_for(kMinFrameTime - spent);
+        else if (spent < kMinFramePeriod)
+            std::this_thread::sleep_for(kMinFramePeriod - spent);
     }
     return "frames";
 }

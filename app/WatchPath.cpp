@@ -42,7 +42,7 @@ std::string hint(const std::string& name, const std::vector<std::string>& candid
 }
 
 /// Whether registered type `info` is `name` or derives from a registered type of that name.
-bool isA(const TypeInfo* info, const std::string& name) {
+bool isTypeNamed(const TypeInfo* info, const std::string& name) {
     while (info) {
         if (info->name == name) return true;
         info = info->base ? Registry::instance().find(*info->base) : nullptr;
@@ -249,7 +249,7 @@ Json readWatch(World& world, const Watch& w) {
     }
     int seen = 0;
     for (auto& c : o->components()) {
-        if (!isA(c->typeInfo(), w.component) || seen++ != w.componentIndex) continue;
+        if (!isTypeNamed(c->typeInfo(), w.component) || seen++ != w.componentIndex) continue;
         const TypeInfo* info = c->typeInfo();
         if (const FieldInfo* f = info->field(w.field))
             return applySteps(f->type().write(f->access(c.get())), w.steps);
@@ -403,7 +403,7 @@ std::string checkWatch(const Watch& w, const KnownObjects& known) {
             bool has = false;
             std::string list;
             for (const std::string& t : it->second) {
-                has = has || isA(Registry::instance().find(t), w.component);
+                has = has || isTypeNamed(Registry::instance().find(t), w.component);
                 list += (list.empty() ? "" : ", ") + t;
             }
             if (!has) return "'" + plain + "' has no " + w.component + " (it has " + list + ")";
@@ -422,8 +422,9 @@ std::string checkWatch(const Watch& w, const KnownObjects& known) {
     }
     if (const FieldInfo* f = type->field(w.field)) return checkSteps(f->type().name(), w.steps, w.field);
     std::vector<std::string> names = kComponentFields;
-    if (isA(type, "Graphic")) names.insert(names.end(), kGraphicFields.begin(), kGraphicFields.end());
-    if (isA(type, "Animator")) names.insert(names.end(), kAnimatorFields.begin(), kAnimatorFields.end());
+    if (isTypeNamed(type, "Graphic")) names.insert(names.end(), kGraphicFields.begin(), kGraphicFields.end());
+    if (isTypeNamed(type, "Animator"))
+        names.insert(names.end(), kAnimatorFields.begin(), kAnimatorFields.end());
     for (const FieldInfo* f : type->fields()) names.push_back(f->name);
     if (!contains(names, w.field))
         return w.component + " has no field '" + w.field + "'" + hint(w.field, names);

@@ -7,6 +7,10 @@ if(NOT EMSCRIPTEN)
   check_linker_flag(CXX "-fuse-ld=lld" WF_HAVE_LLD)
 endif()
 
+# Files per unity translation unit: large enough that the headers are parsed a few times per
+# folder, small enough that two cores still have work in parallel.
+set(WF_UNITY_BATCH_SIZE 12 CACHE STRING "Source files per unity translation unit")
+
 # Compile options every Wayfarer target gets.
 function(wf_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-missing-field-initializers
@@ -18,6 +22,24 @@ function(wf_target_defaults target)
   endif()
   if(WF_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(WF_SANITIZE_THREAD)
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=thread)
+  endif()
+  # Unity builds: every library and test program of every folder, new ones included, compiles
+  # its sources in batches of WF_UNITY_BATCH_SIZE files. File-local names (anonymous namespaces,
+  # statics) of one folder must therefore differ; see README "Build".
+  if(WF_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${WF_UNITY_BATCH_SIZE}
+                                               UNITY_BUILD_UNIQUE_ID WF_UNITY_ID)
+  endif()
+  if(WF_FUZZ)
+    # Coverage for the fuzzer in every library; the fuzz programs add the fuzzer's main. No
+    # UBSan here: clang 14 cannot emit it in coroutines ("Cannot represent a difference across
+    # sections"); the GCC sanitizer build of the tests covers undefined behaviour.
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address)
   endif()
   if(WF_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined
@@ -90,8 +112,9 @@ function(wf_test name)
     wf_link_game(${name})
   endif()
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  # Each test is labelled with its program, so a run can pick programs (ctest -L).
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "WF_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+                       PROPERTIES ENVIRONMENT "WF_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS ${name})
 endfunction()
 
 # wf_bench(NAME SOURCES...) — one Google Benchmark program.
@@ -102,4 +125,13 @@ function(wf_bench name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   wf_link_game(${name})
   target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# wf_fuzz(NAME SOURCE) — one libFuzzer program over the whole game (built with WF_FUZZ only).
+function(wf_fuzz name source)
+  add_executable(${name} ${source})
+  wf_target_defaults(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  wf_link_game(${name})
 endfunction()

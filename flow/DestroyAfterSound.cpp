@@ -12,8 +12,9 @@ void DestroyAfterSound::start() {
 }
 
 namespace {
-const Registration<DestroyAfterSound> kDestroyAfterSound("DestroyAfterSound", [](auto&) {});
+// The name registered last is the one a component made in code answers to.
 const Registration<DestroyAfterSound> kDestroyThisAfterSound("DestroyThisAfterSound", [](auto&) {});
+const Registration<DestroyAfterSound> kDestroyAfterSound("DestroyAfterSound", [](auto&) {});
 }  // namespace
 
 }  // namespace wf

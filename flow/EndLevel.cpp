@@ -26,7 +26,7 @@ const std::array<Member, 2> kMembers{{
 const std::string& EndLevel::openingTag() const {
     for (const Member& m : kMembers)
         if (typeName() == m.name) return m.tag;
-    return kMembers.front().tag;  // made in code without a registration name: the player's exit
+    return kMembers.front().tag;
 }
 
 void EndLevel::onTriggerEnter(Collider& other) {
@@ -36,8 +36,10 @@ void EndLevel::onTriggerEnter(Collider& other) {
 }
 
 namespace {
-const Registration<EndLevel> kEndLevel(kMembers[0].name, [](auto& t) { WF_FIELDS(t, SceneNumber); });
+// The class answers to the name registered last, so one made in code (addComponent<EndLevel>) is the
+// player's exit.
 const Registration<EndLevel> kEndLevel2(kMembers[1].name, [](auto& t) { WF_FIELDS(t, SceneNumber); });
+const Registration<EndLevel> kEndLevel(kMembers[0].name, [](auto& t) { WF_FIELDS(t, SceneNumber); });
 }  // namespace
 
 }  // namespace wf

@@ -8,21 +8,21 @@ namespace wf {
 
 void Settings::StartGame() {
     StoredSettings& settings = settingsOf(world());
-    settings.setInt("NewGame", 0);
+    settings.setInt(kNewGameKey, 0);
     // Continue starts over from the first level whatever index the new game opens.
-    settings.setInt("CurrentLevel", 1);
+    settings.setInt(kCurrentLevelKey, 1);
     world().loadScene(NewGameLevelNumber);
 }
 
 void Settings::ContinueGame() {
     StoredSettings& settings = settingsOf(world());
-    int level = settings.getInt("CurrentLevel");
+    int level = settings.getInt(kCurrentLevelKey);
     // An unreadable store hides where the player got to: start at the first level rather than
     // leave the player in the menu.
     if (level == 0 && !settings.readable()) level = 1;
     world().loadScene(level);
     // The load happens at the end of the frame, so this write is never skipped.
-    settings.setInt("NewGame", 1);
+    settings.setInt(kNewGameKey, 1);
 }
 
 void Settings::QuitGame() {

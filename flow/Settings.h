@@ -10,6 +10,10 @@ namespace wf {
 
 class Settings final : public Component {
 public:
+    // Stored-settings keys that other components read and write.
+    static constexpr const char* kNewGameKey = "NewGame";            ///< int: 1 once a game was continued
+    static constexpr const char* kCurrentLevelKey = "CurrentLevel";  ///< int: build index to continue at
+
     Ref<AudioSource> ASSound;    ///< the menu's click sound
     int NewGameLevelNumber = 0;  ///< build index of the first level
 

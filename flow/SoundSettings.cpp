@@ -1,9 +1,9 @@
 #include "flow/SoundSettings.h"
 
+#include "engine/audio/SoundVolume.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/InputModule.h"
-#include "flow/SoundVolume.h"
 
 namespace wf {
 

@@ -1,9 +1,9 @@
 #include "flow/VolumeSlider.h"
 
+#include "engine/audio/SoundVolume.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/ui/Slider.h"
-#include "flow/SoundVolume.h"
 
 namespace wf {
 
@@ -12,12 +12,8 @@ void VolumeSlider::start() {
     const float volume = SoundVolume::stored(world());
     // Showing the stored value is not a change by the player: nothing is written back.
     slider.setValueWithoutNotify(slider.minValue + (slider.maxValue - slider.minValue) * volume);
-    // The slider may outlive this component, so the listener holds a checked reference;
-    // it runs as a hook of this component, so a failing store ends it with one log line.
-    slider.addListener([self = Ref<VolumeSlider>(this)](float) {
-        if (VolumeSlider* v = self.get())
-            v->world().callHook(*v, "sliderChanged", [v] { v->sliderChanged(); });
-    });
+    // The slider may outlive this component; a failing store ends the call with one log line.
+    slider.addListener(ownerBound(*this, "sliderChanged", &VolumeSlider::sliderChanged));
 }
 
 void VolumeSlider::sliderChanged() {

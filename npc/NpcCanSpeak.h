@@ -45,7 +45,7 @@ public:
     void onGUI() override;
 
 private:
-    /// What the forward ray hits now, and whether it is the player.
+    /// Casts the forward ray, logging "Hit" when it hits anything; true when it meets the player.
     bool rayMeetsPlayer();
 };
 

@@ -36,7 +36,7 @@ Rect rectOf(int x, int y, int width, int height) {
 const Member& memberNamed(const std::string& typeName) {
     for (const Member& m : kMembers)
         if (typeName == m.name) return m;
-    return kMembers.front();  // made in code without a registration name
+    return kMembers.front();
 }
 
 }  // namespace
@@ -168,11 +168,13 @@ void describeFixed(T& t) {
     WF_FIELDS(t, text);
 }
 
-const Registration<TriggerText> kTriggerText(kMembers[0].name, [](auto& t) { describeScaled(t); });
+// The class answers to the name registered last, so one made in code (addComponent<TriggerText>) is a
+// TriggerText.
 const Registration<TriggerText> kTriggerTextReclama3(kMembers[1].name, [](auto& t) { describeScaled(t); });
 const Registration<TriggerText> kTriggerTextReclama2(kMembers[2].name, [](auto& t) { describeScaled(t); });
 const Registration<TriggerText> kTriggerTextReclama(kMembers[3].name, [](auto& t) { describeFixed(t); });
 const Registration<TriggerText> kTriggerTextfinal(kMembers[4].name, [](auto& t) { describeFixed(t); });
+const Registration<TriggerText> kTriggerText(kMembers[0].name, [](auto& t) { describeScaled(t); });
 
 }  // namespace
 

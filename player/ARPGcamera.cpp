@@ -1,11 +1,11 @@
 #include "player/ARPGcamera.h"
 
+#include "engine/audio/SoundVolume.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
 #include "engine/input/InputModule.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
-#include "flow/SoundVolume.h"
 
 #include <cmath>
 

@@ -33,6 +33,10 @@ namespace wf {
 
 class CameraRelativeControlMy : public Component {
 public:
+    /// The message that ends the level's control (no argument); it also hears the drag
+    /// joystick's DragJoystick::kSetYJoystickVale and kSetXJoystickVale.
+    static constexpr const char* kOnEndGame = "OnEndGame";
+
     Ref<wf::Joystick> Joystick;   ///< the on-screen touch joystick that "OnEndGame" switches off
     float JoystickPosY = 0;       ///< runtime: forward (+) / back (−), drag pixels / 100
     float JoystickPosX = 0;       ///< runtime: right (+) / left (−), drag pixels / 100

@@ -148,14 +148,14 @@ void CharacterMotor::UpdateFunction() {
             movement.frameVelocity = movingPlatform.platformVelocity;
             movement.velocity += movingPlatform.platformVelocity;
         }
-        gameObject().sendMessage("OnFall");
+        gameObject().sendMessage(kOnFall);
         // Walking off a ledge: take back the push down of this step.
         tr->setPosition(tr->position() + pushDownOffset * vec3::up);
     } else if (!grounded && IsGroundedTest()) {
         grounded = true;
         jumping.jumping = false;
         startRoutine(SubtractNewPlatformVelocity());
-        gameObject().sendMessage("OnLand");
+        gameObject().sendMessage(kOnLand);
     }
 
     if (MoveWithPlatform()) {
@@ -248,7 +248,7 @@ Vec3 CharacterMotor::ApplyGravityAndJumping(Vec3 velocity) {
                 movement.frameVelocity = movingPlatform.platformVelocity;
                 velocity += movingPlatform.platformVelocity;
             }
-            gameObject().sendMessage("OnJump");
+            gameObject().sendMessage(kOnJump);
         } else {
             jumping.holdingJumpButton = false;
         }
@@ -383,7 +383,7 @@ void CharacterMotor::SetVelocity(Vec3 velocity) {
     grounded = false;
     movement.velocity = velocity;
     movement.frameVelocity = vec3::zero;
-    gameObject().sendMessage("OnExternalVelocity", {}, true);
+    gameObject().sendMessage(kOnExternalVelocity, {}, true);
 }
 
 float CharacterMotor::now() const {

@@ -81,6 +81,17 @@ struct CharacterMotorSliding {
 
 class CharacterMotor : public Component {
 public:
+    // Messages it receives, by name from other components.
+    static constexpr const char* kSetNewMoveSpeed = "SetNewMoveSpeed";  ///< float
+    static constexpr const char* kSetNewHeight = "SetNewHeight";        ///< float
+    static constexpr const char* kSetControllable = "SetControllable";  ///< bool
+    static constexpr const char* kSetVelocity = "SetVelocity";          ///< Vec3
+    // Messages it sends to the components of its own object (no argument).
+    static constexpr const char* kOnJump = "OnJump";
+    static constexpr const char* kOnFall = "OnFall";
+    static constexpr const char* kOnLand = "OnLand";
+    static constexpr const char* kOnExternalVelocity = "OnExternalVelocity";  ///< a receiver is required
+
     bool canControl = true;      ///< input is obeyed; false forces a zero move direction and no jump
     bool useFixedUpdate = true;  ///< step in the physics tick; false: in the frame tick
     Vec3 inputMoveDirection{0, 0,

@@ -13,9 +13,10 @@ void CustomLoD::start() {
         for (const Transform* up = &transform(); up; up = up->parent())
             if (up == t) {
                 refused_ = true;
-                world().log().error("CustomLoD on '" + gameObject().name() + "': target '" + t->gameObject().name() +
-                                    "' is this object or one of its parents; switching it off would stop this "
-                                    "component, so it is never switched");
+                world().log().error(
+                    "CustomLoD on '" + gameObject().name() + "': target '" + t->gameObject().name() +
+                    "' is this object or one of its parents; switching it off would stop this "
+                    "component, so it is never switched");
                 break;
             }
     }

@@ -16,7 +16,7 @@ void Door2::onTriggerEnter(Collider& other) {
 
 namespace {
 
-const RecordRegistration<Door2::Doors> kDoors("Door2", "Doors", [](auto& t) { WF_FIELDS(t, Door, Open); });
+const RecordRegistration<Door2::Doors> kDoors2("Door2", "Doors", [](auto& t) { WF_FIELDS(t, Door, Open); });
 
 const Registration<Door2> kDoor2("Door2", [](auto& t) {
     WF_STATE(t, bl, key);

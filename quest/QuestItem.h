@@ -11,8 +11,7 @@ struct QuestItem {
     Asset<Sprite> textreStart;  ///< icon shown while the item is missing
     Asset<Sprite> textreFound;  ///< icon shown once it is found
     bool found = false;         ///< collected
-    Ref<Transform>
-        ItemNull;  ///< the icon template (a UI object outside any canvas); the icon made from it at start
+    Ref<Transform> ItemNull;  ///< the icon's template (a UI object outside any canvas); from start, the icon
 };
 
 }  // namespace wf

@@ -9,20 +9,20 @@ namespace wf {
 
 namespace {
 
-struct Member {
+struct AndroidMember {
     const char* name;
     const AngleLimits& (*limits)();
     bool readsJoystick;  ///< turns from the touch joystick, not from the drag joystick's messages
 };
-constexpr Member kMembers[] = {
+constexpr AndroidMember kAndroidMembers[] = {
     {"ShooterAndroid", angle_limits::shooter, false},
     {"ShooterAndroid6", angle_limits::shooter6, true},
 };
 
-const Member& memberOf(const Component& c) {
-    for (const Member& m : kMembers)
+const AndroidMember& memberOf(const Component& c) {
+    for (const AndroidMember& m : kAndroidMembers)
         if (c.typeName() == m.name) return m;
-    return kMembers[0];
+    return kAndroidMembers[0];
 }
 
 }  // namespace
@@ -97,12 +97,13 @@ void describeShared(T& t) {
               CatapultShoot, ForShootSound, Balista);
     WF_STATE(t, timeout);
 }
-const Registration<ShooterAndroid> kShooterAndroid(kMembers[0].name, [](auto& t) {
+const Registration<ShooterAndroid> kShooterAndroid(kAndroidMembers[0].name, [](auto& t) {
     describeShared(t);
     WF_STATE(t, camRotation);
     WF_OPS(t, CamRotX, CamRotY, Attack);
 });
-const Registration<ShooterAndroid> kShooterAndroid6(kMembers[1].name, [](auto& t) { describeShared(t); });
+const Registration<ShooterAndroid> kShooterAndroid6(kAndroidMembers[1].name,
+                                                    [](auto& t) { describeShared(t); });
 }  // namespace
 
 }  // namespace wf

@@ -4,8 +4,8 @@
 // step and per ray.
 
 #include "engine/core/MeshData.h"
-#include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/PhysicsWorldImpl.h"
+#include "engine/physics/sim/Simulation.h"
+#include "engine/physics/sim/SimulationImpl.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
@@ -59,7 +59,7 @@ MeshData terrainMesh() {
 }
 
 /// Terrain, 60 walls and 60 low steps scattered over it.
-void buildScene(PhysicsWorld& world, const MeshData& terrain) {
+void buildScene(Simulation& world, const MeshData& terrain) {
     world.createCollider(ColliderDesc::triangleMesh(terrain));
     Lcg rng;
     for (int i = 0; i < 60; ++i) {
@@ -124,7 +124,7 @@ struct Odometer {
 void report(benchmark::State& state, int count, const Odometer& odo) {
     state.counters["per_character"] = benchmark::Counter(
         double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["mean_speed"] = odo.distance / double(count) / (double(odo.steps) * kPhysicsTimeStep);
+    state.counters["mean_speed"] = odo.distance / double(count) / (double(odo.steps) * Time::kFixedDeltaTime);
     state.counters["fell_through"] = odo.fellThrough;
 }
 
@@ -145,10 +145,10 @@ void runWalk(benchmark::State& state, int count, Tick&& tick, Positions&& positi
 void BM_OurController(benchmark::State& state) {
     const int count = int(state.range(0));
     static const MeshData terrain = terrainMesh();
-    PhysicsWorld world;
+    Simulation world;
     buildScene(world, terrain);
     struct Walker {
-        CapsuleMover cc;
+        ControllerHandle cc;
         float heading = 0;
         float vy = 0;
         bool grounded = false;
@@ -159,7 +159,7 @@ void BM_OurController(benchmark::State& state) {
         spawn(i, count, at, walkers[std::size_t(i)].heading);
         walkers[std::size_t(i)].cc = world.createController({}, at);
     }
-    const float dt = kPhysicsTimeStep;
+    const float dt = Time::kFixedDeltaTime;
     // As the character motor drives it: gravity, and a push down onto the ground.
     auto tick = [&] {
         for (int i = 0; i < count; ++i) {
@@ -168,7 +168,7 @@ void BM_OurController(benchmark::State& state) {
             w.vy = w.grounded ? std::min(0.0f, w.vy) - kGravity * dt : w.vy - kGravity * dt;
             Vec3 offset(v.x * dt, w.vy * dt, v.z * dt);
             if (w.grounded) offset.y -= std::max(0.3f, kSpeed * dt);
-            w.grounded = hasFlag(w.cc.move(offset, dt), MoveFlags::Below);
+            w.grounded = hasFlag(w.cc.move(offset, dt), CollidedBelow);
             if (w.grounded) w.vy = 0;
         }
         world.step();
@@ -187,7 +187,7 @@ void BM_OurController(benchmark::State& state) {
 void BM_BulletKinematicController(benchmark::State& state) {
     const int count = int(state.range(0));
     static const MeshData terrain = terrainMesh();
-    PhysicsWorld world;
+    Simulation world;
     buildScene(world, terrain);
     btDiscreteDynamicsWorld& bullet = world.impl().world;
     btGhostPairCallback ghostPairs;
@@ -219,7 +219,7 @@ void BM_BulletKinematicController(benchmark::State& state) {
         for (int i = 0; i < count; ++i) {
             Stock& s = stock[std::size_t(i)];
             Vec3 at = toVec(s.ghost->getWorldTransform().getOrigin());
-            s.kcc->setWalkDirection(toBt(steer(s.heading, at, i) * kPhysicsTimeStep));
+            s.kcc->setWalkDirection(toBt(steer(s.heading, at, i) * Time::kFixedDeltaTime));
         }
         world.step();
         PhysicsEvent e;
@@ -263,7 +263,7 @@ void reportPerRay(benchmark::State& state) {
 void BM_RaycastOurs(benchmark::State& state) {
     static const MeshData terrain = terrainMesh();
     static const RaySet rays;
-    PhysicsWorld world;
+    Simulation world;
     buildScene(world, terrain);
     int hits = 0;
     for (auto _ : state) {
@@ -281,7 +281,7 @@ void BM_RaycastOurs(benchmark::State& state) {
 void BM_RaycastRawBullet(benchmark::State& state) {
     static const MeshData terrain = terrainMesh();
     static const RaySet rays;
-    PhysicsWorld world;
+    Simulation world;
     buildScene(world, terrain);
     btDiscreteDynamicsWorld& bullet = world.impl().world;
     const unsigned flags = unsigned(state.range(0));
@@ -302,7 +302,7 @@ void BM_RaycastRawBullet(benchmark::State& state) {
 /// For scale: one capsule sweep of one unit over the terrain, through the world.
 void BM_CapsuleSweepOneUnit(benchmark::State& state) {
     static const MeshData terrain = terrainMesh();
-    PhysicsWorld world;
+    Simulation world;
     buildScene(world, terrain);
     btDiscreteDynamicsWorld& bullet = world.impl().world;
     btCapsuleShape capsule(0.58f, 1.0f);

@@ -19,14 +19,38 @@ struct Advertiser {
 
 // Invented for this game; none is a real brand.
 const std::array<Advertiser, 4> kAdvertisers{{
-    {"Lantern Lemonade", "Squeezed at dawn, poured at dusk", {0.98f, 0.62f, 0.32f, 1}, {1.0f, 0.88f, 0.55f, 1},
-     {1.0f, 0.97f, 0.8f, 1}, {0.83f, 0.47f, 0.33f, 1}, {0.55f, 0.3f, 0.25f, 1}, {0.95f, 0.55f, 0.15f, 1}},
-    {"Fernwood Boots", "Made for the long way round", {0.35f, 0.6f, 0.85f, 1}, {0.75f, 0.88f, 0.95f, 1},
-     {1.0f, 0.95f, 0.75f, 1}, {0.36f, 0.58f, 0.4f, 1}, {0.2f, 0.4f, 0.25f, 1}, {0.25f, 0.55f, 0.3f, 1}},
-    {"Cloudberry Maps", "Every path, folded small", {0.45f, 0.35f, 0.7f, 1}, {0.95f, 0.7f, 0.75f, 1},
-     {1.0f, 0.85f, 0.6f, 1}, {0.55f, 0.4f, 0.62f, 1}, {0.32f, 0.24f, 0.45f, 1}, {0.8f, 0.35f, 0.5f, 1}},
-    {"Tidewater Tea", "A calm cup after the climb", {0.2f, 0.45f, 0.55f, 1}, {0.6f, 0.85f, 0.8f, 1},
-     {0.98f, 1.0f, 0.9f, 1}, {0.3f, 0.55f, 0.55f, 1}, {0.15f, 0.35f, 0.4f, 1}, {0.15f, 0.55f, 0.6f, 1}},
+    {"Lantern Lemonade",
+     "Squeezed at dawn, poured at dusk",
+     {0.98f, 0.62f, 0.32f, 1},
+     {1.0f, 0.88f, 0.55f, 1},
+     {1.0f, 0.97f, 0.8f, 1},
+     {0.83f, 0.47f, 0.33f, 1},
+     {0.55f, 0.3f, 0.25f, 1},
+     {0.95f, 0.55f, 0.15f, 1}},
+    {"Fernwood Boots",
+     "Made for the long way round",
+     {0.35f, 0.6f, 0.85f, 1},
+     {0.75f, 0.88f, 0.95f, 1},
+     {1.0f, 0.95f, 0.75f, 1},
+     {0.36f, 0.58f, 0.4f, 1},
+     {0.2f, 0.4f, 0.25f, 1},
+     {0.25f, 0.55f, 0.3f, 1}},
+    {"Cloudberry Maps",
+     "Every path, folded small",
+     {0.45f, 0.35f, 0.7f, 1},
+     {0.95f, 0.7f, 0.75f, 1},
+     {1.0f, 0.85f, 0.6f, 1},
+     {0.55f, 0.4f, 0.62f, 1},
+     {0.32f, 0.24f, 0.45f, 1},
+     {0.8f, 0.35f, 0.5f, 1}},
+    {"Tidewater Tea",
+     "A calm cup after the climb",
+     {0.2f, 0.45f, 0.55f, 1},
+     {0.6f, 0.85f, 0.8f, 1},
+     {0.98f, 1.0f, 0.9f, 1},
+     {0.3f, 0.55f, 0.55f, 1},
+     {0.15f, 0.35f, 0.4f, 1},
+     {0.15f, 0.55f, 0.6f, 1}},
 }};
 
 Color mix(const Color& a, const Color& b, float t) {
@@ -55,8 +79,10 @@ AdCreative makeAdCreative(std::uint64_t serial) {
                 c = ad.sun;
             else if (d < sunR * 1.6f)
                 c = mix(c, ad.sun, 0.35f * (1 - (d - sunR) / (sunR * 0.6f)));
-            const float far = kHeight * (0.62f + 0.06f * std::sin(fx * 0.017f + 1.3f) + 0.03f * std::sin(fx * 0.05f));
-            const float near = kHeight * (0.78f + 0.05f * std::sin(fx * 0.011f + 4.0f) + 0.02f * std::sin(fx * 0.07f));
+            const float far =
+                kHeight * (0.62f + 0.06f * std::sin(fx * 0.017f + 1.3f) + 0.03f * std::sin(fx * 0.05f));
+            const float near =
+                kHeight * (0.78f + 0.05f * std::sin(fx * 0.011f + 4.0f) + 0.02f * std::sin(fx * 0.07f));
             if (fy > far) c = ad.hillsFar;
             if (fy > near) c = ad.hillsNear;
             std::uint8_t* p = &picture->rgba[(static_cast<size_t>(y) * kWidth + x) * 4];

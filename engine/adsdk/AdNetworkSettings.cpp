@@ -17,7 +17,8 @@ std::string seconds(const Json& value, float& out) {
     if (!value.is_number()) return "expected a number of seconds, got " + value.dump();
     const double v = value.get<double>();
     if (!std::isfinite(v) || v < 0 || v > kMaxSeconds)
-        return "expected 0 to " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds, got " + value.dump();
+        return "expected 0 to " + std::to_string(static_cast<int>(kMaxSeconds)) + " seconds, got " +
+               value.dump();
     out = static_cast<float>(v);
     return "";
 }
@@ -53,8 +54,8 @@ std::string AdNetworkSettings::set(const std::string& key, const Json& value) {
     std::string known;
     for (const std::string& n : names()) known += (known.empty() ? "" : ", ") + n;
     const std::string near = nearestName(key, names());
-    return "unknown ad network setting '" + key + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)") +
-           "; the settings are " + known;
+    return "unknown ad network setting '" + key + "'" +
+           (near.empty() ? "" : " (did you mean '" + near + "'?)") + "; the settings are " + known;
 }
 
 std::string AdNetworkSettings::assign(const std::string& assignment) {
@@ -79,7 +80,8 @@ std::string AdNetworkSettings::assign(const std::string& assignment) {
 }
 
 std::vector<std::pair<std::string, std::string>> AdNetworkSettings::check(const Json& section) {
-    if (!section.is_object()) return {{"", "expected an object of ad network settings, got " + section.dump()}};
+    if (!section.is_object())
+        return {{"", "expected an object of ad network settings, got " + section.dump()}};
     std::vector<std::pair<std::string, std::string>> errors;
     AdNetworkSettings scratch;
     for (auto& [key, value] : section.items())

@@ -41,7 +41,8 @@ DrawCommand rect(const Rect& r, const Color& c, const char* source) {
     return d;
 }
 
-DrawCommand text(const Rect& r, std::string s, float size, TextAnchor align, const Color& c, const char* source) {
+DrawCommand text(const Rect& r, std::string s, float size, TextAnchor align, const Color& c,
+                 const char* source) {
     DrawCommand d;
     d.kind = DrawCommand::Kind::Text;
     d.rect = r;
@@ -284,7 +285,8 @@ void AdsModule::takeInput() {
         if (t.phase == TouchPhase::Began)
             press(t.fingerId, at);
         else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled)
-            if (Control c = release(t.fingerId, at, t.phase == TouchPhase::Cancelled); c != Control::None) act = c;
+            if (Control c = release(t.fingerId, at, t.phase == TouchPhase::Cancelled); c != Control::None)
+                act = c;
     }
     if (!in.mouseAsTouch()) {
         if (in.getMouseButtonDown(0)) press(-1, in.mousePositionTopLeft());
@@ -317,13 +319,13 @@ void AdsModule::draw(DrawList& out) const {
     const float s = l->screen.height / 720.0f;
     const Color white{1, 1, 1, 1}, dim{0.72f, 0.75f, 0.8f, 1};
     out.commands.push_back(rect(l->screen, {0.05f, 0.06f, 0.08f, 1}, "Ad.Backdrop"));
-    out.commands.push_back(
-        text({24 * s, 18 * s, 300 * s, 40 * s}, "Advertisement", 26 * s, TextAnchor::MiddleLeft, dim, "Ad.Label"));
+    out.commands.push_back(text({24 * s, 18 * s, 300 * s, 40 * s}, "Advertisement", 26 * s,
+                                TextAnchor::MiddleLeft, dim, "Ad.Label"));
     if (shown_->unitId() == kTestInterstitialUnit) {
         const Rect badge{220 * s, 22 * s, 110 * s, 32 * s};
         out.commands.push_back(rect(badge, {0.98f, 0.8f, 0.25f, 1}, "Ad.TestBadge"));
-        out.commands.push_back(text(badge, "Test ad", 20 * s, TextAnchor::MiddleCenter, {0.12f, 0.1f, 0.05f, 1},
-                                    "Ad.TestBadge"));
+        out.commands.push_back(text(badge, "Test ad", 20 * s, TextAnchor::MiddleCenter,
+                                    {0.12f, 0.1f, 0.05f, 1}, "Ad.TestBadge"));
     }
 
     if (const AdCreative& ad = shown_->creative_; ad.picture) {
@@ -347,11 +349,12 @@ void AdsModule::draw(DrawList& out) const {
 
     if (l->close) {
         out.commands.push_back(rect(*l->close, {1, 1, 1, 0.16f}, "Ad.Close"));
-        out.commands.push_back(text(*l->close, "\u00d7", 56 * s, TextAnchor::MiddleCenter, white, "Ad.Close"));
+        out.commands.push_back(
+            text(*l->close, "\u00d7", 56 * s, TextAnchor::MiddleCenter, white, "Ad.Close"));
     } else {
         out.commands.push_back(text({l->screen.width - 324 * s, 18 * s, 300 * s, 40 * s},
-                                    "Close in " + std::to_string(l->secondsLeft), 24 * s, TextAnchor::MiddleRight,
-                                    dim, "Ad.Countdown"));
+                                    "Close in " + std::to_string(l->secondsLeft), 24 * s,
+                                    TextAnchor::MiddleRight, dim, "Ad.Countdown"));
     }
 }
 

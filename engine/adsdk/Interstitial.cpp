@@ -6,7 +6,8 @@ namespace wf {
 
 void Interstitial::load(const AdRequest&) {
     if (state_ != State::Idle && state_ != State::Failed) {
-        sdk_.warn("an interstitial of unit '" + unitId_ + "' can load only once until it fails; load ignored");
+        sdk_.warn("an interstitial of unit '" + unitId_ +
+                  "' can load only once until it fails; load ignored");
         return;
     }
     state_ = State::Loading;

@@ -7,7 +7,7 @@
 // by the frame's unscaled time after the late ticks, so is-playing answers are the same with
 // and without a device and a time scale of 0 does not pause audio.
 
-#include "engine/audio/AudioSystem.h"
+#include "engine/audio/mixer/AudioSystem.h"
 #include "engine/core/Module.h"
 
 #include <cstddef>

@@ -12,7 +12,7 @@
 // frees its mixer source. A source that is not enabled on an active object cannot play.
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/SoundSource.h"
+#include "engine/audio/mixer/SoundSource.h"
 #include "engine/core/Assets.h"
 #include "engine/core/Component.h"
 

@@ -23,12 +23,12 @@ void DragJoystick::update() {
 
 void DragJoystick::send() {
     if (GameObject* p = player.get()) {
-        p->sendMessage("SetYJoystickVale", static_cast<float>(offsetY));
-        p->sendMessage("SetXJoystickVale", static_cast<float>(offsetX));
+        p->sendMessage(kSetYJoystickVale, static_cast<float>(offsetY));
+        p->sendMessage(kSetXJoystickVale, static_cast<float>(offsetX));
     }
     if (GameObject* k = Katapulta.get()) {
-        k->sendMessage("CamRotX", static_cast<float>(offsetX) / 100.0f);
-        k->sendMessage("CamRotY", static_cast<float>(offsetY) / 100.0f);
+        k->sendMessage(kCamRotX, static_cast<float>(offsetX) / 100.0f);
+        k->sendMessage(kCamRotY, static_cast<float>(offsetY) / 100.0f);
     }
 }
 

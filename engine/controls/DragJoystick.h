@@ -26,6 +26,13 @@ class GameObject;
 
 class DragJoystick final : public Component, public PointerHandler {
 public:
+    // The messages it sends (float argument); the player's and the siege weapon's components
+    // receive them under these names.
+    static constexpr const char* kSetYJoystickVale = "SetYJoystickVale";  ///< to `player`: pixels
+    static constexpr const char* kSetXJoystickVale = "SetXJoystickVale";  ///< to `player`: pixels
+    static constexpr const char* kCamRotX = "CamRotX";                    ///< to `Katapulta`: pixels / 100
+    static constexpr const char* kCamRotY = "CamRotY";                    ///< to `Katapulta`: pixels / 100
+
     int MovementRange = 100;    ///< pixels the knob may travel from rest on each axis
     Ref<GameObject> player;     ///< gets the joystick messages
     Ref<GameObject> Katapulta;  ///< the object carrying the siege weapon; gets the camera messages

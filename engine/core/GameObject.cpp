@@ -45,17 +45,9 @@ void GameObject::setActive(bool active) {
 bool GameObject::sendMessage(const std::string& name, const Value& arg, bool requireReceiver) {
     bool answered = false;
     if (!destroyed_ && !dormant_ && activeInHierarchy_) {
-        // Receivers may add or remove components; walk a snapshot of handles.
-        std::vector<Handle> targets;
-        for (auto& c : components_)
-            if (!c->destroyed_ && c->type_ && c->type_->op(name)) targets.push_back(c->handle_);
-        for (Handle h : targets) {
-            Component* c = world_->componentAt(h);
-            if (!c) continue;
-            const OperationInfo* op = c->type_->op(name);
-            answered = true;
-            world_->callHook(*c, op->name.c_str(), [&] { op->call(*c, arg); });
-        }
+        answered = world_->callReceivers(
+                       *this, name.c_str(), [&](Component& c) { return c.type_ && c.type_->op(name); },
+                       [&](Component& c) { c.type_->op(name)->call(c, arg); }) > 0;
     }
     if (!answered && requireReceiver) world_->log().error("SendMessage " + name + " has no receiver!");
     return answered;

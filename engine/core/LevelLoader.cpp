@@ -5,13 +5,39 @@
 #include "engine/core/SceneWarnings.h"
 #include "engine/core/World.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
 
 namespace wf {
+
+namespace {
+
+// Fields hold floats: a number a double can hold but a float cannot would load as infinity.
+bool numbersFitFloats(const Json& j, const std::string& ptr, ReadContext& ctx) {
+    if (j.is_number_float()) {
+        const double d = j.get<double>();
+        if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max())) {
+            ctx.error(ptr, "the number " + j.dump() + " is too large (a field holds at most 3.4e38)");
+            return false;
+        }
+        return true;
+    }
+    bool ok = true;
+    if (j.is_array()) {
+        for (std::size_t i = 0; i < j.size(); ++i)
+            ok = numbersFitFloats(j[i], ptr + "/" + std::to_string(i), ctx) && ok;
+    } else if (j.is_object()) {
+        for (auto& [k, v] : j.items()) ok = numbersFitFloats(v, ptr + "/" + jsonPointerToken(k), ctx) && ok;
+    }
+    return ok;
+}
+
+}  // namespace
 
 namespace {
 
@@ -33,7 +59,7 @@ public:
     ReadContext& ctx() { return ctx_; }
 
     GameObject* object(const Json& j, const std::string& ptr, Transform* parent,
-                       const std::string& parentPath, World& (*)(World&) = nullptr);
+                       const std::string& parentPath);
 
     void resolveRefs() {
         for (auto& r : ctx_.refs) {
@@ -72,17 +98,15 @@ private:
 };
 
 GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, Transform* parent,
-                                        const std::string& parentPath, World& (*)(World&)) {
+                                        const std::string& parentPath) {
     if (!j.is_object()) {
         ctx_.error(ptr, "expected an object description, got " + jsonTypeName(j));
         return nullptr;
     }
     for (auto& [key, value] : j.items()) {
         if (std::find(kObjectKeys.begin(), kObjectKeys.end(), key) == kObjectKeys.end()) {
-            const std::string near = nearestName(key, kObjectKeys);
-            ctx_.error(
-                ptr + "/" + jsonPointerToken(key),
-                "unknown object key '" + key + "'" + (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+            ctx_.error(ptr + "/" + jsonPointerToken(key),
+                       "unknown object key '" + key + "'" + didYouMean(key, kObjectKeys));
         }
     }
     std::string name = "Object";
@@ -142,9 +166,8 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
                 }
                 const TypeInfo* info = Registry::instance().find(type);
                 if (!info || !info->create) {
-                    const std::string near = Registry::instance().nearestComponent(type);
                     ctx_.error(cptr + "/type", "unknown component '" + type + "'" +
-                                                   (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+                                                   didYouMean(type, Registry::instance().componentNames()));
                     continue;
                 }
                 std::unique_ptr<Component> c = info->create();
@@ -165,15 +188,17 @@ GameObject* LevelLoader::Stager::object(const Json& j, const std::string& ptr, T
                             const std::string fptr = cptr + "/fields/" + jsonPointerToken(key);
                             const FieldInfo* f = info->field(key);
                             if (!f || !f->designer) {
-                                const std::string near = nearestName(key, names);
-                                ctx_.error(fptr, "unknown field '" + key + "' of " + type +
-                                                     (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+                                ctx_.error(fptr,
+                                           "unknown field '" + key + "' of " + type + didYouMean(key, names));
                                 continue;
                             }
+                            if (!numbersFitFloats(value, fptr, ctx_)) continue;
                             f->type().read(value, f->access(c.get()), ctx_, fptr);
                         }
                     }
                 }
+                for (const FieldProblem& p : info->problems(static_cast<const Component*>(c.get())))
+                    ctx_.error(cptr + "/fields/" + jsonPointerToken(p.field), p.reason);
                 o.attach(std::move(c), info->hooks, info);
             }
         }
@@ -316,7 +341,7 @@ std::shared_ptr<Template> LevelLoader::loadTemplate(World& world, const std::str
 }
 
 std::vector<std::string> LevelLoader::check(const std::string& gameFile, std::vector<std::string>* warnings,
-                                             const SceneReview& review) {
+                                            const SceneReview& review) {
     std::vector<std::string> errors;
     GameData game;
     try {

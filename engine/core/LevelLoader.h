@@ -66,7 +66,8 @@ public:
     /// Validates a game file with all its scenes and templates; returns every error (none: valid).
     /// With `warnings`, adds what the registered scene checks find in the scenes that load; `review`
     /// sees each staged scene too.
-    static std::vector<std::string> check(const std::string& gameFile, std::vector<std::string>* warnings = nullptr,
+    static std::vector<std::string> check(const std::string& gameFile,
+                                          std::vector<std::string>* warnings = nullptr,
                                           const SceneReview& review = {});
 
 private:

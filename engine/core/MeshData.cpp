@@ -396,6 +396,9 @@ void addPrimitive(const GltfReader& reader, const tinygltf::Primitive& primitive
     for (size_t i = 0; i < n; ++i) {
         const unsigned char* p = positions.at(i);
         Vec3 v = Vec3(transform * Vec4(readFloat(p), readFloat(p + 4), readFloat(p + 8), 1.0f));
+        // One NaN or infinite vertex poisons the collision tree and the bounds of everything drawn.
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z))
+            reader.fail(where, "vertex " + std::to_string(i) + " is not a finite position");
         out.positions.push_back({-v.x, v.y, v.z});
     }
     const int normalIndex = attribute("NORMAL");

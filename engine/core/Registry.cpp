@@ -45,6 +45,14 @@ std::vector<const FieldInfo*> TypeInfo::fields() const {
     return out;
 }
 
+std::vector<FieldProblem> TypeInfo::problems(const void* owner) const {
+    std::vector<FieldProblem> out;
+    if (base)
+        if (const TypeInfo* b = Registry::instance().find(*base)) out = b->problems(owner);
+    for (const FieldCheck& c : ownChecks) c(owner, out);
+    return out;
+}
+
 const FieldInfo* TypeInfo::field(const std::string& n) const {
     for (const FieldInfo& f : ownFields)
         if (f.name == n) return &f;
@@ -69,40 +77,11 @@ std::vector<const OperationInfo*> TypeInfo::ops() const {
     return out;
 }
 
-int editDistance(const std::string& a, const std::string& b) {
-    std::vector<int> prev(b.size() + 1), cur(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) prev[j] = static_cast<int>(j);
-    for (size_t i = 1; i <= a.size(); ++i) {
-        cur[0] = static_cast<int>(i);
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const int sub = prev[j - 1] + (std::tolower(a[i - 1]) == std::tolower(b[j - 1]) ? 0 : 1);
-            cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, sub});
-        }
-        std::swap(prev, cur);
-    }
-    return prev[b.size()];
-}
-
-std::string nearestName(const std::string& name, const std::vector<std::string>& candidates) {
-    std::string best;
-    int bestD = 1 << 30;
-    for (const auto& c : candidates) {
-        const int d = editDistance(name, c);
-        if (d < bestD) {
-            bestD = d;
-            best = c;
-        }
-    }
-    // Suggest only what is plausibly a typo.
-    const int limit = std::max(2, static_cast<int>(name.size()) / 3);
-    return bestD <= limit ? best : "";
-}
-
-std::string Registry::nearestComponent(const std::string& name) const {
+std::vector<std::string> Registry::componentNames() const {
     std::vector<std::string> names;
     for (auto& [n, info] : byName_)
         if (info.create) names.push_back(n);
-    return nearestName(name, names);
+    return names;
 }
 
 Json Registry::describe() const {
@@ -169,10 +148,8 @@ void readRecord(const TypeInfo& info, const Json& j, void* dst, ReadContext& ctx
     for (auto& [key, value] : j.items()) {
         const FieldInfo* f = info.field(key);
         if (!f || !f->designer) {
-            const std::string near = nearestName(key, names);
             ctx.error(ptr + "/" + jsonPointerToken(key),
-                      "unknown field '" + key + "' of " + info.name +
-                          (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+                      "unknown field '" + key + "' of " + info.name + didYouMean(key, names));
             continue;
         }
         f->type().read(value, f->access(dst), ctx, ptr + "/" + jsonPointerToken(key));

@@ -18,6 +18,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Field.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/NearName.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Value.h"
 
@@ -46,6 +47,15 @@ struct OperationInfo {
     bool isRoutine = false;
 };
 
+/// A designer value that loads but cannot work, found by a type's check at load time.
+struct FieldProblem {
+    std::string field;   ///< the field's name, as level data writes it
+    std::string reason;  ///< the same words the run time would log
+};
+
+/// Looks at a freshly loaded component (or record) and adds what is wrong with its values.
+using FieldCheck = std::function<void(const void* owner, std::vector<FieldProblem>& problems)>;
+
 struct TypeInfo {
     std::string name;
     /// Records only: the type whose fields hold it, when the name is that type's own ("Door" for
@@ -61,6 +71,10 @@ struct TypeInfo {
     std::function<std::shared_ptr<void>()> makeRecord;   ///< records only: a default-made value
     std::vector<FieldInfo> ownFields;
     std::vector<OperationInfo> ownOps;
+    std::vector<FieldCheck> ownChecks;
+
+    /// Every problem that this type's checks and its bases' find in `owner`.
+    std::vector<FieldProblem> problems(const void* owner) const;
 
     /// Fields of the registered bases, then this type's, in declaration order.
     std::vector<const FieldInfo*> fields() const;
@@ -81,8 +95,8 @@ public:
     const TypeInfo* find(std::type_index type) const;
     /// Every registered type, by name.
     std::vector<const TypeInfo*> all() const;
-    /// The registered component name closest to `name`, for "did you mean" hints.
-    std::string nearestComponent(const std::string& name) const;
+    /// Names of the registered component types that level data can add (not abstract), for hints.
+    std::vector<std::string> componentNames() const;
     /// The registry as JSON: types with fields (name, type, default) and operations.
     Json describe() const;
 
@@ -90,11 +104,6 @@ private:
     std::map<std::string, TypeInfo> byName_;
     std::map<std::type_index, std::string> byType_;
 };
-
-/// Edit distance for name suggestions.
-int editDistance(const std::string& a, const std::string& b);
-/// The candidate closest to `name`, or "" when none is close enough to suggest.
-std::string nearestName(const std::string& name, const std::vector<std::string>& candidates);
 
 namespace detail {
 
@@ -173,6 +182,15 @@ public:
             }
         };
         info_.ownOps.push_back(std::move(o));
+        return *this;
+    }
+    /// A check of loaded values, run by the loader so that level data the run time would refuse is
+    /// refused at load (and by --check) with its file and pointer: fn(const T&, problems).
+    template <class F>
+    TypeBuilder& check(F fn) {
+        info_.ownChecks.push_back([fn](const void* owner, std::vector<FieldProblem>& problems) {
+            fn(*static_cast<const T*>(detail::ownerCast<T>(const_cast<void*>(owner))), problems);
+        });
         return *this;
     }
     /// Fields and operations of registered base B come before this type's.

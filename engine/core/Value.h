@@ -32,7 +32,6 @@ public:
     /// Unboxes as T, converting between bool, int and float; throws std::invalid_argument otherwise.
     template <class T>
     T as() const;
-    const Storage& storage() const { return v_; }
     /// Short text for logs and traces.
     std::string describe() const;
 

@@ -140,11 +140,21 @@ public:
     /// error ends the call with one log line. Returns false when it failed.
     template <class F>
     bool callHook(Component& c, const char* hook, F&& f);
+    /// The loop behind every event delivered to an object's components (messages, trigger and
+    /// collision events, controller hits, UI events): collects the components of `target` that
+    /// `wanted(c)` accepts (never its Transform), then runs `call(c)` for each as hook `hook`
+    /// (see callHook), skipping one that an earlier call removed or for which `ready(c)` is
+    /// false by its turn. Receivers may add or remove components. Returns how many were called.
+    template <class Wanted, class Call, class Ready>
+    int callReceivers(GameObject& target, const char* hook, Wanted&& wanted, Call&& call, Ready&& ready);
+    template <class Wanted, class Call>
+    int callReceivers(GameObject& target, const char* hook, Wanted&& wanted, Call&& call) {
+        return callReceivers(target, hook, wanted, call, [](Component&) { return true; });
+    }
     /// One GUI pass over every active component with a GUI hook.
     void runGuiPass();
     /// Component and hook running now, for diagnostics.
     const Component* currentComponent() const { return current_.component; }
-    const char* currentHook() const { return current_.hook; }
 
     // Routines and invocations (components call these through their helpers).
     RoutineId startRoutine(Component& owner, Routine routine, const std::string& name = {});
@@ -271,6 +281,26 @@ private:
     TraceSink trace_;
 };
 
+/// A listener for a button, a slider or any callback a component hands out in code: it calls
+/// `owner`'s member `fn` as the hook `hook` of `owner` (a failure ends that call with one log
+/// line) and does nothing once `owner` is removed. The listener's arguments are passed on when
+/// `fn` takes them.
+///
+///   slider.addListener(ownerBound(*this, "sliderChanged", &VolumeSlider::sliderChanged));
+template <class C, class F>
+auto ownerBound(C& owner, const char* hook, F fn) {
+    return [self = Ref<C>(&owner), hook, fn](auto&&... args) {
+        C* c = self.get();
+        if (!c) return;
+        c->world().callHook(*c, hook, [&] {
+            if constexpr (std::is_invocable_v<F, C&, decltype(args)...>)
+                std::invoke(fn, *c, std::forward<decltype(args)>(args)...);
+            else
+                std::invoke(fn, *c);
+        });
+    };
+}
+
 // ---- templates ----
 
 template <class F>
@@ -289,6 +319,21 @@ bool World::callHook(Component& c, const char* hook, F&& f) {
     }
     current_ = saved;
     return ok;
+}
+
+template <class Wanted, class Call, class Ready>
+int World::callReceivers(GameObject& target, const char* hook, Wanted&& wanted, Call&& call, Ready&& ready) {
+    std::vector<Handle> receivers;
+    for (const auto& c : target.components())
+        if (c.get() != &target.transform() && !c->destroyed_ && wanted(*c)) receivers.push_back(c->handle_);
+    int called = 0;
+    for (Handle h : receivers) {
+        Component* c = componentAt(h);
+        if (!c || !ready(*c)) continue;
+        ++called;
+        callHook(*c, hook, [&] { call(*c); });
+    }
+    return called;
 }
 
 template <class T>

@@ -192,7 +192,8 @@ void Input::clearFrame(bool cancelTouches) {
     std::fill(axisOut_.begin(), axisOut_.end(), 0.0f);
     std::fill(axisRawOut_.begin(), axisRawOut_.end(), 0.0f);
     mouseDelta_ = scrollDelta_ = Vec2{0, 0};
-    std::erase_if(touches_, [cancelTouches](const Touch& t) { return !cancelTouches || t.phase == TouchPhase::Began; });
+    std::erase_if(touches_,
+                  [cancelTouches](const Touch& t) { return !cancelTouches || t.phase == TouchPhase::Began; });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Cancelled;
         t.deltaPosition = Vec2{0, 0};

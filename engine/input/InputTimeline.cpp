@@ -1,6 +1,7 @@
 #include "engine/input/InputTimeline.h"
 
 #include "engine/core/JsonText.h"
+#include "engine/core/NearName.h"
 #include "engine/core/Registry.h"
 
 #include <algorithm>
@@ -31,42 +32,9 @@ std::string joinErrors(const std::vector<std::string>& errors) {
     return s;
 }
 
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-std::size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diag = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row[b.size()];
-}
-
 /// " (did you mean "x"?)" for the nearest candidate within a few edits, else "".
 std::string suggest(std::string_view name, const std::vector<std::string_view>& candidates) {
-    const std::string n = lower(name);
-    std::string_view best;
-    std::size_t bestDistance = std::numeric_limits<std::size_t>::max();
-    for (std::string_view c : candidates) {
-        const std::size_t d = editDistance(n, lower(c));
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = c;
-        }
-    }
-    const std::size_t limit = std::max<std::size_t>(2, n.size() / 3);
-    if (best.empty() || bestDistance > limit) return "";
-    return " (did you mean \"" + std::string(best) + "\"?)";
+    return didYouMean(std::string(name), std::vector<std::string>(candidates.begin(), candidates.end()), '"');
 }
 
 std::string inQuotes(std::string_view s) {

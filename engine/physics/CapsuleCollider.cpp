@@ -4,11 +4,16 @@
 
 namespace wf {
 
-std::string CapsuleCollider::describeShape(ColliderDesc& desc) const {
-    if (!(radius >= 0)) return "radius must not be negative";
-    if (!(height >= 0)) return "height must not be negative";
+FieldProblem CapsuleCollider::shapeProblem() const {
+    if (!(radius >= 0)) return {"radius", "radius must not be negative"};
+    if (!(height >= 0)) return {"height", "height must not be negative"};
     if (direction < 0 || direction > 2)
-        return "direction must be 0 (x), 1 (y) or 2 (z), got " + std::to_string(direction);
+        return {"direction", "direction must be 0 (x), 1 (y) or 2 (z), got " + std::to_string(direction)};
+    return {};
+}
+
+std::string CapsuleCollider::describeShape(ColliderDesc& desc) const {
+    if (FieldProblem p = shapeProblem(); !p.reason.empty()) return p.reason;
     desc.shape = ColliderShape::Capsule;
     desc.radius = radius;
     desc.height = height;
@@ -20,6 +25,9 @@ namespace {
 const Registration<CapsuleCollider> kCapsuleCollider("CapsuleCollider", [](auto& t) {
     t.template base<Collider>();
     WF_FIELDS(t, radius, height, direction);
+    t.check([](const CapsuleCollider& c, std::vector<FieldProblem>& out) {
+        if (FieldProblem p = c.shapeProblem(); !p.reason.empty()) out.push_back(std::move(p));
+    });
 });
 }  // namespace
 

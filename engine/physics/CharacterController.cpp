@@ -25,7 +25,7 @@ unsigned CharacterController::collisionFlags() const {
 }
 
 std::string CharacterController::describeShape(ColliderDesc& desc) const {
-    // The capsule is controllerDesc(); the physics world checks its values.
+    // The capsule is controllerDesc(); the simulation checks its values.
     desc.shape = ColliderShape::Capsule;
     return {};
 }

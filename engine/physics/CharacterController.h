@@ -8,17 +8,14 @@
 // colliders on its object belong to it: its moves pass through them and they never meet it.
 
 #include "engine/core/Math.h"
-#include "engine/physics/CapsuleMover.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
+#include "engine/physics/sim/ControllerHandle.h"
 
 namespace wf {
 
 class GameObject;
 class Transform;
-
-/// Sides of the capsule touched by a move, combinable with |.
-enum CollisionFlags : unsigned { CollidedNone = 0, CollidedSides = 1, CollidedAbove = 2, CollidedBelow = 4 };
 
 class CharacterController : public Collider {
 public:
@@ -49,7 +46,7 @@ private:
 
     /// Runtime state.
     struct State {
-        CapsuleMover mover;
+        ControllerHandle mover;
         CharacterControllerDesc applied;  ///< as last given to the mover
         unsigned flags = CollidedNone;
         Vec3 velocity{0, 0, 0};

@@ -10,6 +10,10 @@
 
 namespace wf {
 
+Collider::~Collider() {
+    if (binding_.user) physicsOf(world()).releaseUser(*this);
+}
+
 const PhysicMaterial& Collider::physicMaterial() const {
     static const PhysicMaterial fallback;
     return material ? *material : fallback;
@@ -73,9 +77,8 @@ PhysicMaterial readMaterial(const Json& j, ReadContext& ctx) {
         for (const Key& candidate : keys)
             if (key == candidate.name) k = &candidate;
         if (!k) {
-            std::string hint = nearestName(key, {"dynamicFriction", "staticFriction", "bounciness"});
-            ctx.error(ptr,
-                      "unknown key '" + key + "'" + (hint.empty() ? "" : " (did you mean '" + hint + "'?)"));
+            ctx.error(ptr, "unknown key '" + key + "'" +
+                               didYouMean(key, {"dynamicFriction", "staticFriction", "bounciness"}));
             continue;
         }
         float v = m.*(k->value);

@@ -1,5 +1,5 @@
 #pragma once
-// Base of every collider component. A collider takes part in the physics world while it is
+// Base of every collider component. A collider takes part in the simulation while it is
 // enabled on an active object: it enters in onEnable and leaves in onDisable (leaving ends its
 // trigger and collision pairs, each with one exit). Its layer is its object's layer; its pose
 // is the object's world position and rotation, and the object's lossy scale scales its shape.
@@ -14,8 +14,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/sim/Types.h"
 
 #include <array>
 #include <string>
@@ -31,17 +31,18 @@ struct ColliderBinding {
     /// with its object (a second collider of a body, or one below a body's object).
     enum class Role : std::uint8_t { Static, Body, Carried };
 
-    ColliderId id;         ///< in the physics world; null while never entered
-    bool listed = false;   ///< enabled on an active object: the module keeps it up to date
-    bool inWorld = false;  ///< enabled in the physics world
-    std::size_t slot = 0;  ///< index in the module's list of colliders in the world
-    bool bound = false;    ///< role and body decided for the present components
+    ColliderId id;           ///< in the simulation; null while never entered
+    std::uint64_t user = 0;  ///< what the simulation knows it by (Physics::userOf); 0 while none
+    bool listed = false;     ///< enabled on an active object: the module keeps it up to date
+    bool inWorld = false;    ///< enabled in the simulation
+    std::size_t slot = 0;    ///< index in the module's list of colliders in the world
+    bool bound = false;      ///< role and body decided for the present components
     Role role = Role::Static;
     Ref<Rigidbody> body;      ///< the Rigidbody it belongs to (own object or a parent)
     std::uint64_t group = 0;  ///< parts of one body (or of one controller's object) never meet
     ColliderDesc desc;        ///< as last applied
-    bool hasBody = false;     ///< the physics world gave it a rigid body
-    RigidBodyDesc bodyDesc;   ///< as last applied, while hasBody
+    bool hasBody = false;     ///< the simulation gave it a rigid body
+    BodyDesc bodyDesc;        ///< as last applied, while hasBody
     Pose pose;                ///< as last applied
     /// The object's transform and its parents, with the versions the pose was read at.
     struct Chain {
@@ -67,14 +68,13 @@ public:
     Ref<Rigidbody> attachedRigidbody() const;
     /// World-space bounding box of the shape; zero-sized at the object's position when not in the world.
     void bounds(Vec3& min, Vec3& max) const;
-    /// Present in the physics world (enabled on an active object, with usable fields).
-    bool inPhysicsWorld() const { return binding_.inWorld; }
-    /// Its id in the physics world (Physics::simulation()); null until it first entered.
+    /// Its id in the simulation (Physics::simulation()); null until it first entered.
     ColliderId physicsId() const { return binding_.id; }
 
     void onEnable() override;
     void onDisable() override;
     void onDestroy() override;
+    ~Collider() override;
 
 protected:
     friend class Physics;

@@ -10,7 +10,7 @@ namespace wf {
 
 namespace {
 
-// Built once per process and shared: the physics world copies the triangles it needs.
+// Built once per process and shared: the simulation copies the triangles it needs.
 const MeshData* primitiveMesh(const std::string& name, std::string& error) {
     static std::map<std::string, std::unique_ptr<const MeshData>> cache;
     auto it = cache.find(name);
@@ -26,6 +26,13 @@ const MeshData* primitiveMesh(const std::string& name, std::string& error) {
 }
 
 }  // namespace
+
+FieldProblem MeshCollider::shapeProblem() const {
+    // An empty one loads: game code may give it its mesh later (the physics says so if not).
+    if (mesh || primitive.empty()) return {};
+    ColliderDesc desc;
+    return {"primitive", describeShape(desc)};
+}
 
 std::string MeshCollider::describeShape(ColliderDesc& desc) const {
     desc.shape = ColliderShape::Mesh;
@@ -43,6 +50,9 @@ namespace {
 const Registration<MeshCollider> kMeshCollider("MeshCollider", [](auto& t) {
     t.template base<Collider>();
     WF_FIELDS(t, mesh, primitive);
+    t.check([](const MeshCollider& c, std::vector<FieldProblem>& out) {
+        if (FieldProblem p = c.shapeProblem(); !p.reason.empty()) out.push_back(std::move(p));
+    });
 });
 }  // namespace
 

@@ -5,6 +5,7 @@
 // Collider::center offsets the mesh. With a Rigidbody it can only be kinematic.
 
 #include "engine/core/MeshData.h"
+#include "engine/core/Registry.h"
 #include "engine/physics/Collider.h"
 
 #include <string>
@@ -16,6 +17,10 @@ public:
     // Designer fields, in registration order.
     Asset<MeshData> mesh;   ///< asset type "Mesh"
     std::string primitive;  ///< used when mesh is unset
+
+    /// A primitive name the physics cannot build ({} otherwise; an empty collider is the run time's to
+    /// report).
+    FieldProblem shapeProblem() const;
 
 private:
     std::string describeShape(ColliderDesc& desc) const override;

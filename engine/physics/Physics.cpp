@@ -13,14 +13,9 @@ namespace wf {
 
 namespace {
 
-// A collider is named by its address in the physics world: it leaves that world (onDisable,
-// onDestroy) before its memory goes at the end of the frame, and every exit naming it is
-// delivered before then.
-std::uint64_t userOf(Collider& c) {
-    return reinterpret_cast<std::uintptr_t>(&c);
-}
-Collider* colliderFrom(std::uint64_t user) {
-    return reinterpret_cast<Collider*>(static_cast<std::uintptr_t>(user));
+// A collider group's key: the handle of the body or object the group belongs to.
+std::uint64_t packed(Handle h) {
+    return (std::uint64_t(h.index) << 32) | h.generation;
 }
 
 // Everything but the material, which changes without a rebuild.
@@ -30,7 +25,7 @@ bool sameShape(const ColliderDesc& a, const ColliderDesc& b) {
            a.isTrigger == b.isTrigger && a.layer == b.layer && a.group == b.group;
 }
 
-bool sameBody(const RigidBodyDesc& a, const RigidBodyDesc& b) {
+bool sameBody(const BodyDesc& a, const BodyDesc& b) {
     return a.mass == b.mass && a.isKinematic == b.isKinematic && a.useGravity == b.useGravity &&
            a.drag == b.drag && a.angularDrag == b.angularDrag && a.constraints == b.constraints;
 }
@@ -142,7 +137,7 @@ void Physics::forget(Collider& c) {
     if (b.id) sim_.destroyCollider(b.id);
     b.id = {};
     b.hasBody = false;
-    if (c.isCharacterController()) static_cast<CharacterController&>(c).state_.mover = CapsuleMover();
+    if (c.isCharacterController()) static_cast<CharacterController&>(c).state_.mover = ControllerHandle();
 }
 
 void Physics::takeOut(Collider& c) {
@@ -179,7 +174,7 @@ void Physics::removeBody(Rigidbody& body) {
     unbind(body.gameObject(), true);
 }
 
-// --- Keeping the physics world up to date ---------------------------------------------------------
+// --- Keeping the simulation up to date ---------------------------------------------------------
 
 void Physics::syncTransforms() {
     // sync() never adds or removes list entries; handlers of the exits it causes run after the loop.
@@ -230,11 +225,13 @@ void Physics::bind(Collider& c) {
     b.body = nullptr;
     b.group = 0;
     GameObject& o = c.gameObject();
-    auto key = [](const void* p) { return std::uint64_t(reinterpret_cast<std::uintptr_t>(p)); };
+    // Object and component handles share one slot space, so these keys never clash.
+    auto key = [](const Rigidbody* rb) { return packed(rb->handle()); };
+    auto objectKey = [](const GameObject& object) { return packed(handleOf(object)); };
     Rigidbody* own = activeBody(o);
     if (c.isCharacterController()) {
         // Its object's other colliders are part of it: its moves pass through them.
-        b.group = key(own ? static_cast<const void*>(own) : &o);
+        b.group = own ? key(own) : objectKey(o);
         return;
     }
     if (own) {
@@ -259,7 +256,7 @@ void Physics::bind(Collider& c) {
         }
     }
     for (const Collider* k : o.getComponents<Collider>())
-        if (k->binding_.listed && k->isCharacterController()) b.group = key(&o);
+        if (k->binding_.listed && k->isCharacterController()) b.group = objectKey(o);
 }
 
 std::string Physics::apply(Collider& c, const ColliderDesc& desc, bool moved) {
@@ -300,11 +297,11 @@ void Physics::applyBody(Collider& c) {
     ColliderBinding& b = c.binding_;
     const Rigidbody* rb = b.role == ColliderBinding::Role::Static ? nullptr : b.body.get();
     if (!rb) {
-        if (b.hasBody) sim_.removeRigidBody(b.id);
+        if (b.hasBody) sim_.removeBody(b.id);
         b.hasBody = false;
         return;
     }
-    RigidBodyDesc d;
+    BodyDesc d;
     d.mass = rb->mass;
     d.useGravity = rb->useGravity;
     d.isKinematic = rb->isKinematic || b.role == ColliderBinding::Role::Carried;
@@ -322,7 +319,7 @@ void Physics::applyBody(Collider& c) {
         b.lastBodyWarning.clear();
     }
     if (b.hasBody && sameBody(d, b.bodyDesc)) return;
-    sim_.setRigidBody(b.id, d);
+    sim_.setBody(b.id, d);
     b.bodyDesc = d;
     b.hasBody = true;
 }
@@ -435,9 +432,10 @@ void Physics::flushEvents() {
 void Physics::deliver(const PhysicsEvent& e, int side) {
     Collider* self = colliderFrom(side == 0 ? e.userA : e.userB);
     Collider* other = colliderFrom(side == 0 ? e.userB : e.userA);
+    if (!self || !other) return;
     // Checked before each call: an earlier handler may have removed or switched off this side.
     auto receiving = [&] { return sim_.canReceive(e, side) && !world_.removalPending(self->gameObject()); };
-    if (!receiving()) return;
+    if (e.type == PhysicsEventType::CollisionExit || !receiving()) return;
 
     Collision collision;
     if (e.type == PhysicsEventType::CollisionEnter) {
@@ -451,38 +449,38 @@ void Physics::deliver(const PhysicsEvent& e, int side) {
         }
     }
     const unsigned hook = e.type == PhysicsEventType::CollisionEnter ? kHookCollision : kHookTrigger;
+    const char* hookName = e.type == PhysicsEventType::TriggerEnter  ? "onTriggerEnter"
+                           : e.type == PhysicsEventType::TriggerStay ? "onTriggerStay"
+                           : e.type == PhysicsEventType::TriggerExit ? "onTriggerExit"
+                                                                     : "onCollisionEnter";
+    auto call = [&](Component& c) {
+        switch (e.type) {
+            case PhysicsEventType::TriggerEnter:
+                c.onTriggerEnter(*other);
+                break;
+            case PhysicsEventType::TriggerStay:
+                c.onTriggerStay(*other);
+                break;
+            case PhysicsEventType::TriggerExit:
+                c.onTriggerExit(*other);
+                break;
+            case PhysicsEventType::CollisionEnter:
+                c.onCollisionEnter(collision);
+                break;
+            case PhysicsEventType::CollisionExit:  // no hook
+                break;
+        }
+    };
 
     // The collider's object, then the object of the body it belongs to when that is another one.
     GameObject* targets[2] = {&self->gameObject(), nullptr};
     if (Rigidbody* rb = self->binding_.body.get(); rb && &rb->gameObject() != targets[0])
         targets[1] = &rb->gameObject();
     for (GameObject* o : targets) {
-        if (!o) continue;
-        // Handlers may add or remove components; walk a snapshot of handles.
-        std::vector<Handle> receivers;
-        for (const auto& comp : o->components())
-            if (comp.get() != &o->transform() && overrides(*comp, hook)) receivers.push_back(comp->handle());
-        for (Handle h : receivers) {
-            Component* comp = world_.componentAt(h);
-            if (!comp) continue;
-            if (!receiving()) return;
-            switch (e.type) {
-                case PhysicsEventType::TriggerEnter:
-                    world_.callHook(*comp, "onTriggerEnter", [&] { comp->onTriggerEnter(*other); });
-                    break;
-                case PhysicsEventType::TriggerStay:
-                    world_.callHook(*comp, "onTriggerStay", [&] { comp->onTriggerStay(*other); });
-                    break;
-                case PhysicsEventType::TriggerExit:
-                    world_.callHook(*comp, "onTriggerExit", [&] { comp->onTriggerExit(*other); });
-                    break;
-                case PhysicsEventType::CollisionEnter:
-                    world_.callHook(*comp, "onCollisionEnter", [&] { comp->onCollisionEnter(collision); });
-                    break;
-                case PhysicsEventType::CollisionExit:
-                    break;
-            }
-        }
+        if (!o || !receiving()) return;
+        world_.callReceivers(
+            *o, hookName, [&](Component& c) { return overrides(c, hook); }, call,
+            [&](Component&) { return receiving(); });
     }
 }
 
@@ -507,7 +505,7 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
                            "': the motion is not finite");
         return CollidedNone;
     }
-    const MoveFlags flags = st.mover.move(motion, world_.time().deltaTime);
+    const unsigned flags = st.mover.move(motion, world_.time().deltaTime);
     // The contact hooks may have removed or switched off this controller.
     if (b.inWorld && st.mover.isValid()) {
         st.flags = unsigned(flags);
@@ -523,25 +521,19 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
 
 void Physics::controllerHit(CharacterController& cc, const ControllerHit& hit) {
     // An earlier hook of this move may have removed what was hit.
-    if (!sim_.isAlive(hit.collider)) return;
-    const ControllerColliderHit payload{&cc,        colliderFrom(hit.user), hit.point,
-                                        hit.normal, hit.moveDirection,      hit.moveLength};
+    Collider* hitCollider = colliderFrom(hit.user);
+    if (!sim_.isAlive(hit.collider) || !hitCollider) return;
+    const ControllerColliderHit payload{&cc,        hitCollider,       hit.point,
+                                        hit.normal, hit.moveDirection, hit.moveLength};
     GameObject& o = cc.gameObject();
-    std::vector<Handle> receivers;
-    for (const auto& comp : o.components())
-        if (comp.get() != &o.transform() && overrides(*comp, kHookControllerHit))
-            receivers.push_back(comp->handle());
-    for (Handle h : receivers) {
-        Component* comp = world_.componentAt(h);
-        if (!comp) continue;
-        if (!o.alive()) return;
-        world_.callHook(*comp, "onControllerColliderHit", [&] { comp->onControllerColliderHit(payload); });
-    }
+    world_.callReceivers(
+        o, "onControllerColliderHit", [](Component& c) { return overrides(c, kHookControllerHit); },
+        [&](Component& c) { c.onControllerColliderHit(payload); }, [&](Component&) { return o.alive(); });
 }
 
 // --- Queries ----------------------------------------------------------------------------------------
 
-RaycastHit Physics::toHit(const RayHit& h) const {
+RaycastHit Physics::toHit(const QueryHit& h) const {
     return RaycastHit{h.point, h.normal, h.distance, colliderFrom(h.user)};
 }
 
@@ -550,7 +542,7 @@ std::optional<RaycastHit> Physics::raycast(const Vec3& origin, const Vec3& direc
     syncIfNeeded();
     auto h = sim_.raycast(origin, direction, maxDistance, layerMask,
                           hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
-    if (!h) return std::nullopt;
+    if (!h || !colliderFrom(h->user)) return std::nullopt;
     return toHit(*h);
 }
 
@@ -558,9 +550,9 @@ std::vector<RaycastHit> Physics::raycastAll(const Vec3& origin, const Vec3& dire
                                             std::uint32_t layerMask, bool hitTriggers) const {
     syncIfNeeded();
     std::vector<RaycastHit> out;
-    for (const RayHit& h : sim_.raycastAll(origin, direction, maxDistance, layerMask,
-                                           hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore))
-        out.push_back(toHit(h));
+    for (const QueryHit& h : sim_.raycastAll(origin, direction, maxDistance, layerMask,
+                                             hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore))
+        if (colliderFrom(h.user)) out.push_back(toHit(h));
     return out;
 }
 
@@ -569,7 +561,7 @@ std::optional<RaycastHit> Physics::linecast(const Vec3& start, const Vec3& end, 
     syncIfNeeded();
     auto h =
         sim_.linecast(start, end, layerMask, hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
-    if (!h) return std::nullopt;
+    if (!h || !colliderFrom(h->user)) return std::nullopt;
     return toHit(*h);
 }
 
@@ -586,7 +578,8 @@ void Physics::overlapSphere(const Vec3& center, float radius, std::vector<Collid
     sim_.overlapSphere(center, radius, overlapIds_, layerMask,
                        hitTriggers ? QueryTriggers::Collide : QueryTriggers::Ignore);
     out.clear();
-    for (ColliderId id : overlapIds_) out.push_back(colliderFrom(sim_.userData(id)));
+    for (ColliderId id : overlapIds_)
+        if (Collider* k = colliderFrom(sim_.userData(id))) out.push_back(k);
 }
 
 bool Physics::boundsBeforeEntering(const Collider& c, Vec3& min, Vec3& max) {
@@ -613,9 +606,44 @@ bool Physics::boundsBeforeEntering(const Collider& c, Vec3& min, Vec3& max) {
     return true;
 }
 
+// The simulation's user value of a collider is a slot of users_ with its generation, checked
+// on every way back. A collider keeps its slot until its memory goes (at the end of the frame
+// it was removed in), so events queued while it left still reach the side that stays.
+std::uint64_t Physics::userOf(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    if (b.user) return b.user;
+    std::uint32_t index;
+    if (!freeUsers_.empty()) {
+        index = freeUsers_.back();
+        freeUsers_.pop_back();
+    } else {
+        index = std::uint32_t(users_.size());
+        users_.emplace_back();
+    }
+    users_[index].collider = &c;
+    b.user = (std::uint64_t(index) << 32) | users_[index].generation;
+    return b.user;
+}
+
+Collider* Physics::colliderFrom(std::uint64_t user) const {
+    const std::uint32_t index = std::uint32_t(user >> 32);
+    if (index >= users_.size() || users_[index].generation != std::uint32_t(user)) return nullptr;
+    return users_[index].collider;
+}
+
+void Physics::releaseUser(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    if (!b.user) return;
+    UserSlot& slot = users_[std::uint32_t(b.user >> 32)];
+    slot.collider = nullptr;
+    ++slot.generation;
+    freeUsers_.push_back(std::uint32_t(b.user >> 32));
+    b.user = 0;
+}
+
 Ray Physics::screenPointToRay(const Vec3& camPos, const Quat& camRot, float fovDegrees, Vec2 screenSize,
                               Vec2 point) const {
-    return PhysicsWorld::screenPointToRay(RayCamera{camPos, camRot, fovDegrees, screenSize}, point);
+    return Simulation::screenPointToRay(RayCamera{camPos, camRot, fovDegrees, screenSize}, point);
 }
 
 Vec3 Physics::gravity() const {
@@ -623,10 +651,6 @@ Vec3 Physics::gravity() const {
 }
 void Physics::setGravity(const Vec3& gravity) {
     sim_.setGravity(gravity);
-}
-
-Collider* Physics::colliderOf(ColliderId id) const {
-    return sim_.isValid(id) ? colliderFrom(sim_.userData(id)) : nullptr;
 }
 
 namespace {

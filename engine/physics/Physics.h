@@ -1,5 +1,5 @@
 #pragma once
-// The physics module: runs the physics world in the frame and answers queries.
+// The physics module: runs the simulation in the frame and answers queries.
 //
 // Each physics tick, after the fixedUpdates: the colliders' field and transform changes are
 // applied, the world steps 0.02 s, dynamic bodies' poses are written back to their
@@ -20,9 +20,9 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
-#include "engine/physics/PhysicsTypes.h"
-#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/sim/Simulation.h"
+#include "engine/physics/sim/Types.h"
 
 #include <cstdint>
 #include <memory>
@@ -69,7 +69,7 @@ public:
     std::optional<RaycastHit> linecast(const Vec3& start, const Vec3& end,
                                        std::uint32_t layerMask = kDefaultRaycastLayers,
                                        bool hitTriggers = true) const;
-    /// Every collider touching the sphere, in a fixed order (by physics-world id).
+    /// Every collider touching the sphere, in a fixed order (by simulation id).
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius,
                                          std::uint32_t layerMask = kAllLayers, bool hitTriggers = true) const;
     /// The same into `out` (cleared first): once it has grown, repeated queries allocate nothing.
@@ -87,12 +87,10 @@ public:
     /// Applies every collider's field and transform changes now (done before each step, query
     /// and controller move, so game code rarely needs it).
     void syncTransforms();
-    /// The collider component behind a physics-world id, or null.
-    Collider* colliderOf(ColliderId id) const;
     /// Colliders in the world now.
     std::size_t colliderCount() const { return colliders_.size(); }
     /// The simulation underneath, for tools and benchmarks.
-    PhysicsWorld& simulation() { return sim_; }
+    Simulation& simulation() { return sim_; }
 
     void physicsStep(World& world) override;
 
@@ -112,7 +110,7 @@ private:
     /// A collider or Rigidbody came or went: the colliders on `object` (and, with `below`, on the
     /// objects under it) decide their role again at their next sync.
     void unbind(GameObject& object, bool below);
-    /// Brings one collider's physics-world copy up to date with its fields and transform.
+    /// Brings one collider's simulation copy up to date with its fields and transform.
     void sync(Collider& c);
     void bind(Collider& c);
     std::string apply(Collider& c, const ColliderDesc& desc, bool moved);
@@ -127,7 +125,13 @@ private:
     void deliver(const PhysicsEvent& e, int side);
     unsigned moveController(CharacterController& cc, const Vec3& motion);
     void controllerHit(CharacterController& cc, const ControllerHit& hit);
-    RaycastHit toHit(const RayHit& h) const;
+    RaycastHit toHit(const QueryHit& h) const;
+    /// The user value the simulation knows `c` by, made on first use.
+    std::uint64_t userOf(Collider& c);
+    /// The collider component behind a simulation user value; null once that component is gone.
+    Collider* colliderFrom(std::uint64_t user) const;
+    /// Frees `c`'s user value: its memory goes.
+    void releaseUser(Collider& c);
     /// Bounds a collider not listed yet will have once it enters (asked for by a component woken
     /// before it): a throwaway copy of its shape at its pose. False when its fields are unusable.
     bool boundsBeforeEntering(const Collider& c, Vec3& min, Vec3& max);
@@ -137,10 +141,16 @@ private:
     void syncIfNeeded() const { const_cast<Physics*>(this)->syncPoses(); }
 
     World& world_;
-    PhysicsWorld sim_;
+    Simulation sim_;
     std::vector<Collider*> colliders_;  ///< in the world, in the order they entered
     std::vector<Rigidbody*> bodies_;    ///< enabled Rigidbodies, for the ones without a collider
     bool dispatching_ = false;
+    struct UserSlot {
+        Collider* collider = nullptr;
+        std::uint32_t generation = 1;  ///< never 0, so no user value is 0
+    };
+    std::vector<UserSlot> users_;
+    std::vector<std::uint32_t> freeUsers_;
     mutable std::vector<ColliderId> overlapIds_;  ///< overlapSphere's scratch, kept to reuse its memory
 };
 

@@ -95,6 +95,11 @@ void Rigidbody::onDisable() {
 namespace {
 const Registration<Rigidbody> kRigidbody("Rigidbody", [](auto& t) {
     WF_FIELDS(t, mass, useGravity, isKinematic, freezeRotation, drag, angularDrag);
+    t.check([](const Rigidbody& b, std::vector<FieldProblem>& out) {
+        // The words the physics logs when it meets such a body at run time.
+        if (!(b.mass > 0) || !std::isfinite(b.mass))
+            out.push_back({"mass", "Rigidbody mass must be above 0, got " + std::to_string(b.mass)});
+    });
 });
 }  // namespace
 

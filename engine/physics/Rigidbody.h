@@ -13,7 +13,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
-#include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/sim/Types.h"
 
 namespace wf {
 

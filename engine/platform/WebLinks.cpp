@@ -14,8 +14,9 @@ const ModuleRegistration<WebLinks> kWebLinks(900);  // no frame work; the order 
 
 bool startsWithNoCase(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), s.begin(),
-                      [](char lower, char c) { return std::tolower(static_cast<unsigned char>(c)) == lower; });
+           std::equal(prefix.begin(), prefix.end(), s.begin(), [](char lower, char c) {
+               return std::tolower(static_cast<unsigned char>(c)) == lower;
+           });
 }
 
 bool controlOrSpace(char c) {
@@ -27,7 +28,8 @@ bool controlOrSpace(char c) {
 std::string shown(std::string_view url) {
     constexpr size_t kMax = 200;
     std::string s(url.substr(0, kMax));
-    std::replace_if(s.begin(), s.end(), [](char c) { return controlOrSpace(c) && c != ' '; }, '?');
+    std::replace_if(
+        s.begin(), s.end(), [](char c) { return controlOrSpace(c) && c != ' '; }, '?');
     if (url.size() > kMax) s += "...";
     return s;
 }

@@ -69,9 +69,8 @@ std::shared_ptr<Material> loadMaterial(const std::string& file, AssetStore& stor
                 throw std::runtime_error(shown + ": /texture: " + e.what());
             }
         } else {
-            const std::string near = nearestName(key, {"color", "texture"});
             throw std::runtime_error(shown + ": /" + key + ": unknown key '" + key + "' of a material" +
-                                     (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+                                     didYouMean(key, {"color", "texture"}));
         }
     }
     return material;

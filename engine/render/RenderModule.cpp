@@ -36,7 +36,7 @@ void removeFrom(std::vector<T*>& list, T& item) {
     list.erase(std::remove(list.begin(), list.end(), &item), list.end());
 }
 
-std::string number(float v) {
+std::string shortNumber(float v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
     return buf;
@@ -116,8 +116,8 @@ void RenderModule::setScreenshots(std::vector<double> times, const std::string& 
             throw std::invalid_argument("screenshot time " + std::to_string(times[i]) +
                                         " is not 0 or more seconds");
         if (i > 0 && screenshotName(times[i]) == screenshotName(times[i - 1]))
-            throw std::invalid_argument("screenshot times " + number(static_cast<float>(times[i - 1])) +
-                                        " and " + number(static_cast<float>(times[i])) +
+            throw std::invalid_argument("screenshot times " + shortNumber(static_cast<float>(times[i - 1])) +
+                                        " and " + shortNumber(static_cast<float>(times[i])) +
                                         " would both be written to " + screenshotName(times[i]) +
                                         "; give times at least 0.01 s apart");
     }
@@ -161,14 +161,15 @@ CameraView RenderModule::viewOf(const Camera& camera) {
     view.farClip = camera.drawnFarClip();
     view.clearColor = camera.backgroundColor;
     if (view.fieldOfView != camera.fieldOfView)
-        warnOnce(camera, "fieldOfView " + number(camera.fieldOfView) +
-                             " is outside 1…179 degrees; drawing with " + number(view.fieldOfView));
+        warnOnce(camera, "fieldOfView " + shortNumber(camera.fieldOfView) +
+                             " is outside 1…179 degrees; drawing with " + shortNumber(view.fieldOfView));
     if (view.nearClip != camera.nearClipPlane)
-        warnOnce(camera, "nearClipPlane " + number(camera.nearClipPlane) + " must be above 0; drawing with " +
-                             number(view.nearClip));
+        warnOnce(camera, "nearClipPlane " + shortNumber(camera.nearClipPlane) +
+                             " must be above 0; drawing with " + shortNumber(view.nearClip));
     if (view.farClip != camera.farClipPlane)
-        warnOnce(camera, "farClipPlane " + number(camera.farClipPlane) + " must be beyond nearClipPlane " +
-                             number(view.nearClip) + "; drawing with " + number(view.farClip));
+        warnOnce(camera, "farClipPlane " + shortNumber(camera.farClipPlane) +
+                             " must be beyond nearClipPlane " + shortNumber(view.nearClip) +
+                             "; drawing with " + shortNumber(view.farClip));
     return view;
 }
 

@@ -102,18 +102,16 @@ void FieldTraits<PersistentCall>::Type::read(const Json& j, void* dst, ReadConte
     }
     const TypeInfo* info = Registry::instance().find(call.component);
     if (!info || info->isRecord || info->isEnum) {
-        const std::string near = Registry::instance().nearestComponent(call.component);
         ctx.error(ptr + "/component", "unknown component type '" + call.component + "'" +
-                                          (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+                                          didYouMean(call.component, Registry::instance().componentNames()));
         return;
     }
     const OperationInfo* op = info->op(call.operation);
     if (!op) {
         std::vector<std::string> names;
         for (const OperationInfo* o : info->ops()) names.push_back(o->name);
-        const std::string near = nearestName(call.operation, names);
         ctx.error(ptr + "/operation", info->name + " has no operation '" + call.operation + "'" +
-                                          (near.empty() ? "" : " (did you mean '" + near + "'?)"));
+                                          didYouMean(call.operation, names));
         return;
     }
     if (!call.argument.value.empty()) {

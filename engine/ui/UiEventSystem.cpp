@@ -63,15 +63,11 @@ UiEventSystem::Pointer* UiEventSystem::find(int id) {
 
 template <class F>
 void UiEventSystem::dispatch(GameObject& target, const char* hook, F&& f) {
-    // Handlers may switch things off or remove them; collect first, check again before each call.
-    std::vector<Ref<Component>> handlers;
-    for (Component* c : target.getComponents<Component>())
-        if (dynamic_cast<PointerHandler*>(c)) handlers.emplace_back(c);
-    for (const Ref<Component>& h : handlers) {
-        Component* c = h.get();
-        if (!c || !c->isActiveAndEnabled()) continue;
-        world_.callHook(*c, hook, [&] { f(*dynamic_cast<PointerHandler*>(c)); });
-    }
+    // Handlers may switch things off or remove them: each is checked again before its call.
+    world_.callReceivers(
+        target, hook, [](Component& c) { return dynamic_cast<PointerHandler*>(&c) != nullptr; },
+        [&](Component& c) { f(*dynamic_cast<PointerHandler*>(&c)); },
+        [](Component& c) { return c.isActiveAndEnabled(); });
 }
 
 void UiEventSystem::press(int id, Vec2 position) {

@@ -53,8 +53,9 @@ TEST(AdmobManager, PublishingAppChoosesTheUnitAndTheExplicitInitialisation) {
     for (const bool publishing : {false, true}) {
         SCOPED_TRACE(publishing);
         Game g;
-        g.w.load(scene("Ads", std::string(R"({"TestId": "test-unit", "PublishId": "live-unit", "PublishingApp": )") +
-                                  (publishing ? "true" : "false") + "}"));
+        g.w.load(scene("Ads",
+                       std::string(R"({"TestId": "test-unit", "PublishId": "live-unit", "PublishingApp": )") +
+                           (publishing ? "true" : "false") + "}"));
         g.w.step();
         EXPECT_EQ(g.ads().initialized(), publishing);
         ASSERT_NE(g.instance(), nullptr);
@@ -122,8 +123,9 @@ TEST(AdmobManager, ClosingRequestsTheNextAdFirstAndNothingShowsUntilItLoads) {
     g.closeAd();
     EXPECT_FALSE(g.ads().showing());
     EXPECT_EQ(g.ads().loadsStarted(), 2);
-    EXPECT_EQ(said, (std::vector<std::string>{"load", "HandleAdLoaded event received", "HandleAdOpened event received",
-                                              "load", "HandleAdClosed event received"}));
+    EXPECT_EQ(said, (std::vector<std::string>{"load", "HandleAdLoaded event received",
+                                              "HandleAdOpened event received", "load",
+                                              "HandleAdClosed event received"}));
 
     g.place("Player", false);
     g.place("Player", true);
@@ -168,8 +170,9 @@ TEST(ShowAdsAtStart, ShowsTheLoadedAdOfTheManagerAndNothingBeforeItHasLoaded) {
     g.w.load(scene("Ads", "{}", atStart));  // the manager's own first scene: its first request is just made
     g.w.stepSeconds(0.5f);
     EXPECT_FALSE(g.ads().showing());
-    g.w->loadSceneJson(R"({"objects": [{"name": "Later"}, {"name": "Show", "components": [{"type": "ShowAdsAtStart"}]}]})",
-                       "<later scene>", 3);
+    g.w->loadSceneJson(
+        R"({"objects": [{"name": "Later"}, {"name": "Show", "components": [{"type": "ShowAdsAtStart"}]}]})",
+        "<later scene>", 3);
     g.w.step();
     EXPECT_TRUE(g.ads().showing());
 

@@ -55,12 +55,12 @@ public:
 };
 const Registration<WindowProbe> kProbe("WindowProbe", [](auto& t) { WF_FIELDS(t, atFrame, action); });
 
-struct Result {
+struct ShotResult {
     int code;
     std::string out, err;
 };
 
-Result run(const std::vector<std::string>& args) {
+ShotResult run(const std::vector<std::string>& args) {
     std::ostringstream out, err;
     const int code = runProgram(args, out, err);
     return {code, out.str(), err.str()};
@@ -105,8 +105,8 @@ protected:
 
 TEST_F(ScreenshotTest, HeadlessRunWritesPngsNamedByTimeAtTheScreenSize) {
     const fs::path out = dir / "shots";
-    const Result r = run(with({"--headless", "--frames", "30", "--screenshot", "0.1,0.25", "--out",
-                               out.string(), "--size", "200x150"}));
+    const ShotResult r = run(with({"--headless", "--frames", "30", "--screenshot", "0.1,0.25", "--out",
+                                   out.string(), "--size", "200x150"}));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("wrote 2 screenshots to " + out.string()), std::string::npos) << r.out;
     for (const char* name : {"shot-0000.10.png", "shot-0000.25.png"}) {
@@ -135,7 +135,7 @@ TEST_F(ScreenshotTest, ScreenshotProblemsFailTheRunWithAClearError) {
         fs::remove_all(out);
         auto args = with({"--headless", "--out", out.string()});
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const Result r = run(args);
+        const ShotResult r = run(args);
         EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
     }
@@ -149,7 +149,7 @@ TEST_F(ScreenshotTest, WindowedRunWithoutADisplayFailsClearly) {
     for (const char* v : saved)
         if (const char* s = std::getenv(v)) restore.emplace_back(v, s);
     for (const char* v : saved) unsetenv(v);
-    const Result r = run(with({"--frames", "3"}));
+    const ShotResult r = run(with({"--frames", "3"}));
     for (auto& [k, v] : restore) setenv(k.c_str(), v.c_str(), 1);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("no display to open the game window on"), std::string::npos) << r.err;
@@ -174,7 +174,7 @@ protected:
 
 TEST_F(WindowedTest, DrawsIntoTheWindowAndShootsIt) {
     const fs::path out = dir / "shots";
-    const Result r =
+    const ShotResult r =
         run(with({"--frames", "20", "--screenshot", "0", "--out", out.string(), "--size", "160x120"}));
     ASSERT_EQ(r.code, 0) << r.err;
     const Image img = Image::load((out / "shot-0000.00.png").string());
@@ -188,7 +188,7 @@ TEST_F(WindowedTest, ResizingTheWindowResizesTheScreenAndThePicture) {
     const fs::path out = dir / "shots";
     // The first frame counts 1/60 s and none more than 0.1 s, so 0.2 s comes two frames after the
     // resize at the earliest; frames take 1/240 s at least, so 80 of them reach it.
-    const Result r =
+    const ShotResult r =
         run(with({"--frames", "80", "--screenshot", "0.2", "--out", out.string(), "--size", "160x120"}));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(WindowProbe::screen, Vec2(200, 100));
@@ -208,7 +208,7 @@ TEST_F(WindowedTest, EndsWhenTheGameQuitsOrTheWindowCloses) {
         SCOPED_TRACE(c.action);
         WindowProbe::updates = 0;
         scene(std::string(R"({"atFrame": 3, "action": ")") + c.action + "\"}");
-        const Result r = run(with({"--frames", "50"}));
+        const ShotResult r = run(with({"--frames", "50"}));
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(WindowProbe::updates, c.frames);
     }
@@ -232,7 +232,7 @@ TEST_F(WindowedTest, PumpsWindowEventsIntoInputWithTheMouseAsATouchInTouchScenes
         scene(c.probe);
         auto args = with({"--frames", "6", "--size", "320x240"});
         args.insert(args.end(), c.extra.begin(), c.extra.end());
-        const Result r = run(args);
+        const ShotResult r = run(args);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(WindowProbe::touches, c.touches);
         EXPECT_EQ(WindowProbe::screen, Vec2(320, 240)) << "the input's screen is the window's pixel size";

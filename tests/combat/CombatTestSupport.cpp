@@ -2,29 +2,11 @@
 
 #include "engine/core/LevelLoader.h"
 
-#include <atomic>
-#include <fstream>
-#include <sstream>
-
-#include <unistd.h>
-
 namespace wf::combat {
 
 namespace {
 const Registration<CoinListener> kCoinListener("TestCoinListener", [](auto& t) { WF_OPS(t, DisableCoins); });
 }  // namespace
-
-std::string vec(Vec3 v) {
-    std::ostringstream s;
-    s << "[" << v.x << ", " << v.y << ", " << v.z << "]";
-    return s.str();
-}
-
-std::string scene(const std::vector<std::string>& objects) {
-    std::string out = R"({"objects": [)";
-    for (size_t i = 0; i < objects.size(); ++i) out += (i ? ", " : "") + objects[i];
-    return out + "]}";
-}
 
 std::string ground() {
     return R"({"name": "Ground", "position": [0, -0.5, 0],
@@ -41,34 +23,19 @@ std::string fighter(const std::string& name, const std::string& tag, Vec3 positi
 }
 
 CombatWorld::CombatWorld() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("wayfarer-combat-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_);
     write("templates/death.json", R"({"name": "DeathBody"})");
     write("templates/sound.json", R"({"name": "Sound"})");
     write("templates/item-a.json", R"({"name": "ItemA", "rotation": [0, 90, 0]})");
     write("templates/item-b.json", R"({"name": "ItemB"})");
 }
 
-CombatWorld::~CombatWorld() {
-    w_.reset();
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-}
-
 void CombatWorld::write(const std::string& relative, const std::string& text) const {
-    const auto file = root_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream(file) << text;
+    content_.write(relative, text);
 }
 
 void CombatWorld::load(const std::vector<std::string>& objects) {
     if (!w_) {
-        WorldOptions options = TestWorld::defaultOptions();
-        options.contentRoot = root_.string();
-        w_ = std::make_unique<TestWorld>(options);
+        w_ = std::make_unique<TestWorld>(content_.options());
     }
     w_->load(scene(objects));
 }

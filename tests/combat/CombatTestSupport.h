@@ -3,19 +3,19 @@
 // templates a fight needs (death bodies, sound objects, carriers), and
 // JSON builders for fighters, carriers and ground.
 
+#include "tests/support/SceneText.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace wf::combat {
 
-/// JSON for a vector.
-std::string vec(Vec3 v);
-/// {"objects": [...]} from object JSON texts.
-std::string scene(const std::vector<std::string>& objects);
+using test::scene;
+using test::vec;
+
 /// A flat ground box 200 × 1 × 200 whose top face is at y = 0.
 std::string ground();
 /// A fighter: a CharacterController (height 2, origin at its centre), a Status with
@@ -36,7 +36,6 @@ public:
 class CombatWorld {
 public:
     CombatWorld();
-    ~CombatWorld();
     CombatWorld(const CombatWorld&) = delete;
     CombatWorld& operator=(const CombatWorld&) = delete;
 
@@ -63,7 +62,7 @@ public:
     GameObject& spawn(const std::string& templatePath, Vec3 position, Vec3 euler = {0, 0, 0});
 
 private:
-    std::filesystem::path root_;
+    test::TempFolder content_{"combat"};
     std::unique_ptr<TestWorld> w_;
 };
 

@@ -71,6 +71,10 @@ TEST(EndLevel, EachMemberKnowsItsTag) {
     EXPECT_EQ(f.w().component<EndLevel>("A").openingTag(), "Player");
     EXPECT_EQ(f.w().component<EndLevel>("B").openingTag(), "yer");
     EXPECT_EQ(f.w().component<EndLevel>("A").SceneNumber, 0);
+    // Made in code, the class is the player's exit.
+    EndLevel& made = f.world().createObject("Made").addComponent<EndLevel>();
+    EXPECT_EQ(made.typeName(), "EndLevel");
+    EXPECT_EQ(made.openingTag(), "Player");
 }
 
 }  // namespace

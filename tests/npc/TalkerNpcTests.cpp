@@ -15,14 +15,14 @@ using village::VillageTestWorld;
 
 const test::MessageRecorderType kWalker("TestWalker", {"SetYJoystickVale:float", "SetXJoystickVale:float"});
 
-const Vec3 kOutside{0, 1, -20};
+const Vec3 kTalkerOutside{0, 1, -20};
 // Inside the volume, behind the NPC, which faces +z. The facing test counts height too, so the
 // model's origin is at the height of the player's.
-const Vec3 kBehind{0, 1, -3};
+const Vec3 kTalkerBehind{0, 1, -3};
 
 struct TalkerScene : VillageTestWorld {
     explicit TalkerScene(const std::string& fields = "") {
-        load({playerObject(kOutside, R"({"type": "TestWalker"})"),
+        load({playerObject(kTalkerOutside, R"({"type": "TestWalker"})"),
               R"({"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
                   {"name": "Welcome"},
                   {"name": "Controls", "children": [
@@ -61,7 +61,7 @@ TEST(TalkerNpc, TurnsToThePlayerInItsVolumeThenGreetsAndOpensItsWindowWithTheCon
     s.w().step(5);
     EXPECT_EQ(s.npc().LookOnTarget, 0) << "nothing happens while the player is outside";
 
-    s.movePlayer(kBehind);
+    s.movePlayer(kTalkerBehind);
     EXPECT_TRUE(s.npc().active);
     EXPECT_TRUE(s.animation().isPlaying("Rotate"));
     // The player is walking when the greeting comes.
@@ -73,7 +73,7 @@ TEST(TalkerNpc, TurnsToThePlayerInItsVolumeThenGreetsAndOpensItsWindowWithTheCon
     const int frames = s.stepUntilGreeted(100);
     ASSERT_GT(frames, 5);
     const Transform& model = s.w().object("Model").transform();
-    EXPECT_LT(angleBetween(model.forward(), kBehind - model.position()), 10);
+    EXPECT_LT(angleBetween(model.forward(), kTalkerBehind - model.position()), 10);
     EXPECT_NEAR(model.forward().y, 0, 1e-5f) << "it turns about the vertical axis only";
     EXPECT_TRUE(s.active("Welcome"));
     EXPECT_FALSE(s.active("Controls"));
@@ -90,14 +90,14 @@ TEST(TalkerNpc, TurnsToThePlayerInItsVolumeThenGreetsAndOpensItsWindowWithTheCon
     EXPECT_TRUE(s.animation().isPlaying("Idle"));
 
     // Leaving does not close the window; only its controls do.
-    s.movePlayer(kOutside);
+    s.movePlayer(kTalkerOutside);
     EXPECT_FALSE(s.npc().active);
     EXPECT_TRUE(s.active("Welcome"));
 }
 
 TEST(TalkerNpc, ClosingReopensForAPlayerStillThereSilentlyAndDialogEndOnlyGivesTheControlsBack) {
     TalkerScene s;
-    s.movePlayer(kBehind);
+    s.movePlayer(kTalkerBehind);
     ASSERT_GT(s.stepUntilGreeted(100), 0);
 
     s.npc().DialogEnd();
@@ -118,19 +118,19 @@ TEST(TalkerNpc, ClosingReopensForAPlayerStillThereSilentlyAndDialogEndOnlyGivesT
 
 TEST(TalkerNpc, WithOnceItNeverGreetsAgain) {
     TalkerScene s(R"("Once": true)");
-    s.movePlayer(kBehind);
+    s.movePlayer(kTalkerBehind);
     ASSERT_GT(s.stepUntilGreeted(100), 0);
     s.npc().DisableWindows();
     EXPECT_EQ(s.npc().LookOnTarget, 2);
-    s.movePlayer(kOutside);
-    s.movePlayer(kBehind, 60);
+    s.movePlayer(kTalkerOutside);
+    s.movePlayer(kTalkerBehind, 60);
     EXPECT_FALSE(s.active("Welcome"));
     EXPECT_TRUE(s.controlsShown());
 }
 
 TEST(TalkerNpc, WithoutVoiceLinesTheGreetingGoesOnSilently) {
     TalkerScene s(R"("sayClip": [])");
-    s.movePlayer(kBehind);
+    s.movePlayer(kTalkerBehind);
     ASSERT_GT(s.stepUntilGreeted(100), 0);
     EXPECT_TRUE(s.active("Welcome"));
     EXPECT_FALSE(s.npc().startAU);

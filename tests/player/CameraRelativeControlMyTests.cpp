@@ -203,7 +203,7 @@ TEST(CameraRelativeControlMy, APlayerSpawnPlacesThePlayerAtStart) {
 TEST(CameraRelativeControlMy, OnEndGameSwitchesOffTheJoystickAndStopsForGood) {
     TouchPlayerScene s;
     s.w.step(5);
-    s.w.object("Player").sendMessage("OnEndGame");
+    s.w.object("Player").sendMessage(CameraRelativeControlMy::kOnEndGame);
     EXPECT_FALSE(s.w.object("Stick").activeSelf());
     EXPECT_FALSE(s.control().enabled());
 

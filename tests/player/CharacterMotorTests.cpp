@@ -61,7 +61,8 @@ TEST(CharacterMotor, JumpHeightsFollowTheInputAndTheHeightMessage) {
         SCOPED_TRACE(c.name);
         MotorScene s;
         s.settle();
-        if (c.newHeight > 0) s.w.object("Player").sendMessage("SetNewHeight", Value(c.newHeight));
+        if (c.newHeight > 0)
+            s.w.object("Player").sendMessage(CharacterMotor::kSetNewHeight, Value(c.newHeight));
         EXPECT_NEAR(s.jumpRise(c.holdFrames, 300), c.expectedRise, 0.15f);
         EXPECT_EQ(s.listener().jumps, 1);
     }
@@ -159,8 +160,8 @@ TEST(CharacterMotor, SpeedLimitsFormAnEllipseAndSpeedMessagesCompound) {
     EXPECT_NEAR(m.MaxSpeedInDirection(vec3::right), 6, 1e-4f);
     EXPECT_NEAR(m.MaxSpeedInDirection(vec3::back), 4, 1e-4f);
 
-    s.w.object("Player").sendMessage("SetNewMoveSpeed", Value(1.5f));
-    s.w.object("Player").sendMessage("SetNewMoveSpeed", Value(1.5f));
+    s.w.object("Player").sendMessage(CharacterMotor::kSetNewMoveSpeed, Value(1.5f));
+    s.w.object("Player").sendMessage(CharacterMotor::kSetNewMoveSpeed, Value(1.5f));
     EXPECT_FLOAT_EQ(m.movement.maxForwardSpeed, 22.5f);
     EXPECT_FLOAT_EQ(m.movement.maxSidewaysSpeed, 13.5f);
     EXPECT_FLOAT_EQ(m.movement.maxBackwardsSpeed, 9.0f);
@@ -354,7 +355,7 @@ TEST(CharacterMotor, WalkingOffALedgeFallsWithoutThePushDownAndLandsBelow) {
 TEST(CharacterMotor, SetVelocityLeavesTheGroundAndExpectsAReceiver) {
     MotorScene s;
     s.settle();
-    s.w.object("Player").sendMessage("SetVelocity", Value(Vec3{0, 5, 0}));
+    s.w.object("Player").sendMessage(CharacterMotor::kSetVelocity, Value(Vec3{0, 5, 0}));
     EXPECT_FALSE(s.motor().grounded);
     EXPECT_EQ(s.listener().externals, 1);
     EXPECT_FALSE(s.w.logged("has no receiver"));

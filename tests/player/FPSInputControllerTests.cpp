@@ -1,3 +1,4 @@
+#include "engine/controls/DragJoystick.h"
 #include "player/FPSInputController.h"
 #include "tests/support/OnFootPlayer.h"
 
@@ -39,7 +40,7 @@ TEST(FPSInputController, JoystickYBecomesASquaredMoveAlongTheFacingWithBackwardH
     ASSERT_EQ(drive.motor.get(), &motor);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offset);
-        w.object("Player").sendMessage("SetYJoystickVale", Value(c.offset));
+        w.object("Player").sendMessage(DragJoystick::kSetYJoystickVale, Value(c.offset));
         EXPECT_FLOAT_EQ(drive.JoystickPosY, c.storedY);
         w.step();
         const Vec3 facing = w.object("Player").transform().forward();
@@ -50,13 +51,13 @@ TEST(FPSInputController, JoystickYBecomesASquaredMoveAlongTheFacingWithBackwardH
 TEST(FPSInputController, FullForwardDrivesAtMaximumSpeedAndZeroStopsOnTheGround) {
     TestWorld w;
     w.load(scene({ground(), drivenPlayer()}));
-    w.object("Player").sendMessage("SetYJoystickVale", Value(100.0f));
+    w.object("Player").sendMessage(DragJoystick::kSetYJoystickVale, Value(100.0f));
     w.step(60);
     const auto& motor = w.component<CharacterMotor>("Player");
     EXPECT_NEAR(motor.movement.velocity.x, 10.0f, 0.05f);
     EXPECT_NEAR(motor.movement.velocity.z, 0.0f, 0.05f);
 
-    w.object("Player").sendMessage("SetYJoystickVale", Value(0.0f));
+    w.object("Player").sendMessage(DragJoystick::kSetYJoystickVale, Value(0.0f));
     // The drive's frame tick feeds the next frame's physics tick: 9 ticks of 30 units/s² in 10 frames.
     w.step(10);
     EXPECT_NEAR(motor.movement.velocity.x, 10 - 9 * 0.6f, 0.05f);

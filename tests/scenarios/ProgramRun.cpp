@@ -100,6 +100,13 @@ std::vector<Json> ProgramRun::events(const std::string& kind) const {
     return out;
 }
 
+std::vector<double> ProgramRun::timesOf(const std::string& kind, const std::string& name) const {
+    std::vector<double> out;
+    for (const Json& e : events(kind))
+        if (e["object"] == name) out.push_back(e["time"].get<double>());
+    return out;
+}
+
 std::vector<int> ProgramRun::sceneLoads() const {
     std::vector<int> out;
     for (const Json& e : events("scene")) out.push_back(e["index"].get<int>());

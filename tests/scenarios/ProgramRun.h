@@ -64,6 +64,8 @@ public:
     const std::vector<Json>& trace() const { return trace_; }
     /// Trace lines of one event kind ("scene", "store", "sound", "log", "watch"…).
     std::vector<Json> events(const std::string& kind) const;
+    /// Game times of the trace's events of `kind` ("create", "remove") about objects named `name`.
+    std::vector<double> timesOf(const std::string& kind, const std::string& name) const;
     /// Build indices of the scene loads, in order.
     std::vector<int> sceneLoads() const;
     /// Game times of the scene loads, in order.

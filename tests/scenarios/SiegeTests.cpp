@@ -15,7 +15,7 @@ constexpr int kSiegeTouch = 6;
 const char* const kYaw = "Catapult/Transform/eulerAngles";
 const char* const kWin = "Rules/GameSettings/win";
 const char* const kLose = "Rules/GameSettings/lose";
-const char* const kGate = "Gate West/Leaf/Transform/position";
+const char* const kGate = "Gate West/Transform/eulerAngles";
 
 // The catapult's fire button: a screen texture 170 px square, 50 px from the bottom right corner.
 const Vec2 kFire{1155, 720 - 135};
@@ -40,8 +40,9 @@ TEST(SiegeTouch, OpenAimFireUntilTheSoldiersFallThenTheNextLevel) {
     ASSERT_EQ(run.play(touches, 60, {kYaw, kWin, kLose, kGate}, {"--scene", "6"}), 0) << run.errors();
     EXPECT_EQ(run.problems(), std::vector<std::string>{});
 
-    // The panel's button raised both gates with their sound, and the click sounded.
-    EXPECT_GT(run.vecAt(kGate, 4.0).y, 5);
+    // The panel's button swung the gates open with their sound, and the click sounded.
+    EXPECT_NEAR(run.vecAt(kGate, 0.9).y, 0, 1e-3);
+    EXPECT_NEAR(run.vecAt(kGate, 4.0).y, 260, 0.5);
     EXPECT_EQ(created(run, "Gate Sound", 1.0, 1.3), 2);
     EXPECT_EQ(created(run, "Click Sound", 1.0, 1.3), 1);
 

@@ -13,14 +13,14 @@
 namespace wf::scenario {
 namespace {
 
-const char* const kPosition = "Player/Transform/position";
-const char* const kSwim = "Player/CameraRelativeControlMy/swim";
+const char* const kTourPosition = "Player/Transform/position";
+const char* const kTourSwim = "Player/CameraRelativeControlMy/swim";
 const char* const kGroundNormal = "Player/CharacterMotor/groundNormal";
 const char* const kFerry = "Ferry/Transform/position";
 
-constexpr float kStandHeight = 1.08f;
+constexpr float kTourStandHeight = 1.08f;
 // The tower, the ferry's deck and the far ledge are 2 high.
-constexpr float kOnTop = 2 + kStandHeight;
+constexpr float kOnTop = 2 + kTourStandHeight;
 
 TEST(TrainingGround, GameFileChecksClean) {
     std::ostringstream out, err;
@@ -31,12 +31,13 @@ TEST(TrainingGround, GameFileChecksClean) {
 // The tour's own timeline (content/tour/input.json), read against what its comments promise.
 TEST(TrainingGround, TourClimbsRidesSwimsJumpsAndExits) {
     ProgramRun run("tour");
-    ASSERT_EQ(run.playFile(TestWorld::contentPath("tour/input.json"), 23.5, {kPosition, kSwim, kFerry}), 0)
+    ASSERT_EQ(
+        run.playFile(TestWorld::contentPath("tour/input.json"), 23.5, {kTourPosition, kTourSwim, kFerry}), 0)
         << run.errors();
     EXPECT_EQ(run.problems(), std::vector<std::string>{});
     ASSERT_EQ(run.sceneLoads(), (std::vector<int>{0, 1, 0}));
     const double arrived = run.sceneLoadTimes()[1];
-    auto at = [&](double sinceArrival) { return run.vecAt(kPosition, arrived + sinceArrival); };
+    auto at = [&](double sinceArrival) { return run.vecAt(kTourPosition, arrived + sinceArrival); };
 
     // The stairs lead onto the tower (x 8…12, z 4…8).
     const Vec3 tower = at(7.0);
@@ -55,15 +56,15 @@ TEST(TrainingGround, TourClimbsRidesSwimsJumpsAndExits) {
     const Vec3 ledge = at(13.5);
     EXPECT_NEAR(ledge.y, kOnTop, 0.02);
     EXPECT_GT(ledge.z, 16);
-    EXPECT_TRUE(run.valueAt(kSwim, arrived + 16.0).get<bool>());
-    EXPECT_NEAR(at(16.0).y, -1 + kStandHeight, 0.02);
+    EXPECT_TRUE(run.valueAt(kTourSwim, arrived + 16.0).get<bool>());
+    EXPECT_NEAR(at(16.0).y, -1 + kTourStandHeight, 0.02);
 
     // The pool steps lead out onto the stone beyond it (z > 26), where the jump is taken.
     const Vec3 out = at(19.6);
-    EXPECT_FALSE(run.valueAt(kSwim, arrived + 19.6).get<bool>());
-    EXPECT_NEAR(out.y, kStandHeight, 0.02);
+    EXPECT_FALSE(run.valueAt(kTourSwim, arrived + 19.6).get<bool>());
+    EXPECT_NEAR(out.y, kTourStandHeight, 0.02);
     EXPECT_GT(out.z, 26);
-    EXPECT_GT(run.highestY(kPosition, arrived + 19.7, arrived + 21.0), kStandHeight + 1.2f);
+    EXPECT_GT(run.highestY(kTourPosition, arrived + 19.7, arrived + 21.0), kTourStandHeight + 1.2f);
     EXPECT_EQ(run.sounds("Jump Sound"), std::vector<std::string>{"audio/jump.wav"});
 }
 
@@ -80,9 +81,9 @@ TEST(TrainingGround, SlopeOffTheTowerIsTooSteepToStandOnAndSlidesThePlayerDown) 
         .move(6.0, 0, stick + Vec2{0, -100})   // and walk off the tower onto it
         .up(6.6, 0);
     ProgramRun run("slope-down");
-    ASSERT_EQ(run.play(t, 7.5, {kPosition, kGroundNormal}, {"--scene", "1"}), 0) << run.errors();
+    ASSERT_EQ(run.play(t, 7.5, {kTourPosition, kGroundNormal}, {"--scene", "1"}), 0) << run.errors();
 
-    EXPECT_NEAR(run.vecAt(kPosition, 5.9).y, kOnTop, 0.02);
+    EXPECT_NEAR(run.vecAt(kTourPosition, 5.9).y, kOnTop, 0.02);
     // On the slope the ground normal leans further than the 45° slope limit allows.
     float steepest = 1;
     for (const auto& [time, n] : run.changes(kGroundNormal, 6.0, 7.5))
@@ -91,13 +92,13 @@ TEST(TrainingGround, SlopeOffTheTowerIsTooSteepToStandOnAndSlidesThePlayerDown) 
     EXPECT_NEAR(steepest, 0.5736f, 0.02) << "the slope is 55°";
 
     // It slides the player down onto the grass east of it at more than walking speed.
-    const Vec3 end = run.vecAt(kPosition, 7.5);
-    EXPECT_NEAR(end.y, kStandHeight, 0.02);
+    const Vec3 end = run.vecAt(kTourPosition, 7.5);
+    EXPECT_NEAR(end.y, kTourStandHeight, 0.02);
     EXPECT_GT(end.x, 13.4f);
     double leftTop = -1, reachedGround = -1;
-    for (const auto& [time, p] : run.changes(kPosition, 5.9, 7.5)) {
+    for (const auto& [time, p] : run.changes(kTourPosition, 5.9, 7.5)) {
         if (leftTop < 0 && p[1].get<float>() < kOnTop - 0.05f) leftTop = time;
-        if (leftTop >= 0 && reachedGround < 0 && p[1].get<float>() < kStandHeight + 0.01f)
+        if (leftTop >= 0 && reachedGround < 0 && p[1].get<float>() < kTourStandHeight + 0.01f)
             reachedGround = time;
     }
     ASSERT_GE(reachedGround, 0);
@@ -117,14 +118,14 @@ TEST(TrainingGround, SlopeCannotBeWalkedUp) {
         .move(6.9, 0, stick + Vec2{0, -100})   // and push into it for two seconds
         .up(8.9, 0);
     ProgramRun run("slope-up");
-    ASSERT_EQ(run.play(t, 9.0, {kPosition}, {"--scene", "1"}), 0) << run.errors();
+    ASSERT_EQ(run.play(t, 9.0, {kTourPosition}, {"--scene", "1"}), 0) << run.errors();
 
-    const Vec3 facing = run.vecAt(kPosition, 6.9);
+    const Vec3 facing = run.vecAt(kTourPosition, 6.9);
     EXPECT_GT(facing.z, 4.5f);
     EXPECT_LT(facing.z, 7.5f);
     EXPECT_GT(facing.x, 14.5f);
-    EXPECT_NEAR(run.highestY(kPosition, 6.9, 9.0), kStandHeight, 0.02);
-    EXPECT_GT(run.vecAt(kPosition, 9.0).x, 13.4f);
+    EXPECT_NEAR(run.highestY(kTourPosition, 6.9, 9.0), kTourStandHeight, 0.02);
+    EXPECT_GT(run.vecAt(kTourPosition, 9.0).x, 13.4f);
 }
 
 }  // namespace

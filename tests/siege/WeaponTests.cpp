@@ -271,7 +271,7 @@ TEST(SiegeWeapons, TheLaunchersChargeGrowsWhileHeldWithItsBarAndLeavesOnRelease)
     EXPECT_TRUE(launcherBoxes(s).empty()) << "no bar at a charge of 1 or less";
     EXPECT_TRUE(s.w().component<AudioSource>("ShotSound").isPlaying());
 
-    // A click without holding fires a shot of power 0.
+    // The next press charges from nothing again: one frame's growth.
     s.input().setMouseButton(0, true);
     s.step();
     EXPECT_NEAR(l.power, 60, 1e-2f);

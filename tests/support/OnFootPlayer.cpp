@@ -2,6 +2,7 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/controls/DragJoystick.h"
 #include "engine/core/Registry.h"
 #include "engine/physics/Collider.h"
 
@@ -93,8 +94,8 @@ TouchPlayerScene::TouchPlayerScene(const TouchPlayerOptions& options) {
 
 void TouchPlayerScene::drag(float x, float y) {
     // The drag joystick's order: Y, then X.
-    w.object("Player").sendMessage("SetYJoystickVale", Value(y));
-    w.object("Player").sendMessage("SetXJoystickVale", Value(x));
+    w.object("Player").sendMessage(DragJoystick::kSetYJoystickVale, Value(y));
+    w.object("Player").sendMessage(DragJoystick::kSetXJoystickVale, Value(x));
 }
 
 std::vector<std::string> TouchPlayerScene::clips() const {

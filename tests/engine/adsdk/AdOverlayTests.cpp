@@ -196,7 +196,8 @@ TEST(AdOverlay, FitsTheScreenItIsShownOn) {
     }
     EXPECT_FALSE(l.card.contains(centre(*l.close)));
     const std::vector<std::string> parts = adParts(w.world());
-    EXPECT_EQ(std::count(parts.begin(), parts.end(), "Ad.TestBadge"), 0) << "a live unit's ads are not marked";
+    EXPECT_EQ(std::count(parts.begin(), parts.end(), "Ad.TestBadge"), 0)
+        << "a live unit's ads are not marked";
 }
 
 }  // namespace

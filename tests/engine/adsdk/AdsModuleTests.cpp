@@ -40,7 +40,8 @@ private:
     std::chrono::milliseconds hold_;
 };
 
-// What an ad's handlers heard: "frame event" lines, the thread of each, and whether a component hook was running.
+// What an ad's handlers heard: "frame event" lines, the thread of each, and whether a component hook was
+// running.
 struct Heard {
     std::vector<std::string> lines;
     std::vector<std::thread::id> threads;
@@ -60,7 +61,8 @@ void listen(World& w, Interstitial& ad, Heard& h, const std::string& name = "") 
     ad.onLeavingApplication([note] { note("leaving"); });
 }
 
-std::shared_ptr<Interstitial> loadAd(TestWorld& w, Heard& h, const std::string& unit = AdsModule::kTestInterstitialUnit,
+std::shared_ptr<Interstitial> loadAd(TestWorld& w, Heard& h,
+                                     const std::string& unit = AdsModule::kTestInterstitialUnit,
                                      const std::string& name = "") {
     AdsModule& ads = adsOf(w.world());
     auto ad = ads.createInterstitial(unit);
@@ -118,7 +120,8 @@ TEST(AdsModule, EventsComeAtTheSameFramesWhateverTheLoadingThreadDoes) {
     EXPECT_EQ(onTheMainLoop,
               (std::vector<std::string>{"3 a loaded", "3 c loaded", "5 b failed: No ad unit id was given"}));
     EXPECT_EQ(run(std::make_unique<ThreadAdLoader>()), onTheMainLoop);
-    EXPECT_EQ(run(std::make_unique<WatchedLoader>(std::make_unique<ThreadAdLoader>(), std::chrono::milliseconds(40))),
+    EXPECT_EQ(run(std::make_unique<WatchedLoader>(std::make_unique<ThreadAdLoader>(),
+                                                  std::chrono::milliseconds(40))),
               onTheMainLoop)
         << "a slow loading thread is waited for, not reported later";
 }
@@ -127,9 +130,10 @@ TEST(AdsModule, AFailedLoadCarriesTheNetworkMessage) {
     struct Case {
         std::string setting, unit, message;
     };
-    for (const Case& c : std::vector<Case>{{"fail=Network error", AdsModule::kTestInterstitialUnit, "Network error"},
-                                           {"noFill=true", AdsModule::kTestInterstitialUnit, "No fill"},
-                                           {"fail=", "", "No ad unit id was given"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"fail=Network error", AdsModule::kTestInterstitialUnit, "Network error"},
+                           {"noFill=true", AdsModule::kTestInterstitialUnit, "No fill"},
+                           {"fail=", "", "No ad unit id was given"}}) {
         SCOPED_TRACE(c.setting);
         TestWorld w;
         adsOf(w.world()).setCommandLineSettings({c.setting, "loadTime=0"});
@@ -245,10 +249,12 @@ TEST(AdNetworkSettings, AWrongSettingIsRefusedWithTheReason) {
 }
 
 TEST(AdNetworkSettings, TheGameFileSectionIsCheckedWhenTheGameLoads) {
-    const auto dir = std::filesystem::temp_directory_path() / ("wayfarer-adnet-" + std::to_string(::getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("wayfarer-adnet-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string file = (dir / "game.json").string();
-    std::ofstream(file) << R"({"scenes": ["a.json"], "adNetwork": {"loadTime": "slow", "noFil": true, "fail": "x"}})";
+    std::ofstream(file)
+        << R"({"scenes": ["a.json"], "adNetwork": {"loadTime": "slow", "noFil": true, "fail": "x"}})";
     try {
         LevelLoader::loadGame(file);
         ADD_FAILURE() << "the game file was accepted";
@@ -256,7 +262,8 @@ TEST(AdNetworkSettings, TheGameFileSectionIsCheckedWhenTheGameLoads) {
         ASSERT_EQ(e.errors().size(), 2u);
         EXPECT_NE(e.errors()[0].find("/adNetwork/loadTime: expected a number of seconds"), std::string::npos)
             << e.errors()[0];
-        EXPECT_NE(e.errors()[1].find("/adNetwork/noFil: unknown ad network setting 'noFil' (did you mean 'noFill'?)"),
+        EXPECT_NE(e.errors()[1].find(
+                      "/adNetwork/noFil: unknown ad network setting 'noFil' (did you mean 'noFill'?)"),
                   std::string::npos)
             << e.errors()[1];
     }

@@ -11,7 +11,7 @@ namespace {
 
 // A 100 x 100 knob with its lower-left corner at (100, 100), in touch coordinates
 // (origin bottom-left): centre (150, 150).
-std::string scene(const std::string& fields = "{}") {
+std::string joystickScene(const std::string& fields = "{}") {
     return R"({"objects": [{"name": "Stick", "components": [
         {"type": "GUITexture", "fields": {"pixelInset": [100, 100, 100, 100]}},
         {"type": "Joystick", "fields": )" +
@@ -28,7 +28,7 @@ struct Finger {
 
 TEST(Joystick, PositionFollowsTheHoldingFingerWithinPlusMinusOne) {
     TestWorld w;
-    w.load(scene());
+    w.load(joystickScene());
     const Joystick& j = w.component<Joystick>("Stick");
     Finger f{w, 0};
     f.down({150, 150});
@@ -57,7 +57,7 @@ TEST(Joystick, PositionFollowsTheHoldingFingerWithinPlusMinusOne) {
 
 TEST(Joystick, IgnoresTouchesOffTheKnob) {
     TestWorld w;
-    w.load(scene());
+    w.load(joystickScene());
     Finger f{w, 0};
     f.down({300, 300});
     w.step(2);
@@ -67,7 +67,7 @@ TEST(Joystick, IgnoresTouchesOffTheKnob) {
 
 TEST(Joystick, DeadZoneAndNormalize) {
     TestWorld w;
-    w.load(scene(R"({"deadZone": [0.2, 0.2], "normalize": true})"));
+    w.load(joystickScene(R"({"deadZone": [0.2, 0.2], "normalize": true})"));
     Finger f{w, 0};
     f.down({150, 150});
     w.step();
@@ -79,7 +79,7 @@ TEST(Joystick, DeadZoneAndNormalize) {
 
 TEST(Joystick, DisableLetsGoAndSwitchesItOff) {
     TestWorld w;
-    w.load(scene());
+    w.load(joystickScene());
     Finger f{w, 0};
     f.down({150, 150});
     w.step();
@@ -96,7 +96,7 @@ TEST(Joystick, DisableLetsGoAndSwitchesItOff) {
 
 TEST(Joystick, OneFingerDrivesOneJoystick) {
     TestWorld w;
-    w.load(scene());
+    w.load(joystickScene());
     GameObject& second = w->instantiate(w.object("Stick"));
     second.setName("Stick2");
     Finger f{w, 4};

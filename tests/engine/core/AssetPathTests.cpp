@@ -85,5 +85,24 @@ TEST(AssetPaths, AGltfBufferOutsideTheContentFolderIsRefused) {
     }
 }
 
+TEST(MeshFiles, AVertexThatIsNotAFinitePositionIsRefused) {
+    Folders f;
+    // Three vertices, the first with x = NaN.
+    std::ofstream(f.top / "content" / "meshes" / "nan.gltf") << R"({
+      "asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [0]}], "nodes": [{"mesh": 0}],
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+      "buffers": [{"byteLength": 36,
+                   "uri": "data:application/octet-stream;base64,AADAfwAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAA"}],
+      "bufferViews": [{"buffer": 0, "byteLength": 36}],
+      "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"}]})";
+    try {
+        MeshData::loadGltf((f.top / "content" / "meshes" / "nan.gltf").string());
+        ADD_FAILURE() << "loaded a NaN vertex";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("vertex 0 is not a finite position"), std::string::npos)
+            << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace wf

@@ -258,7 +258,8 @@ std::vector<BadCase> badCases() {
         {"lists nested past the limit",
          "{\"objects\": [{\"name\": \"A\", \"fields\": " + std::string(50000, '[') + std::string(50000, ']') +
              "}]}",
-         {"<test scene>: malformed JSON at line 1, column 233: nested too deeply: more than 128 levels of lists and "
+         {"<test scene>: malformed JSON at line 1, column 233: nested too deeply: more than 128 levels of "
+          "lists and "
           "objects"}},
         {"children nested past the limit",
          [] {
@@ -267,7 +268,8 @@ std::vector<BadCase> badCases() {
              for (int i = 0; i < 8000; ++i) s += "]}";
              return s + "]}";
          }(),
-         {"<test scene>: malformed JSON at line 1, column 1715: nested too deeply: more than 128 levels of lists and "
+         {"<test scene>: malformed JSON at line 1, column 1715: nested too deeply: more than 128 levels of "
+          "lists and "
           "objects"}},
         {"not a scene", R"({"things": []})", {"<test scene>: /: expected a scene {\"objects\": [...]}"}},
         {"unknown scene key",
@@ -601,7 +603,10 @@ TEST(Registry, NearestNames) {
     EXPECT_EQ(nearestName("SPEED", {"speed"}), "speed") << "case does not count";
     EXPECT_EQ(nearestName("qqqqqq", {"speed", "count"}), "");
     EXPECT_EQ(editDistance("kitten", "sitting"), 3);
-    EXPECT_EQ(Registry::instance().nearestComponent("TestAllField"), "TestAllFields");
+    EXPECT_EQ(nearestName("TestAllField", Registry::instance().componentNames()), "TestAllFields");
+    EXPECT_EQ(didYouMean("sped", {"speed"}), " (did you mean 'speed'?)");
+    EXPECT_EQ(didYouMean("sped", {"speed"}, '"'), " (did you mean \"speed\"?)");
+    EXPECT_EQ(didYouMean("qqqqqq", {"speed"}), "");
 }
 
 TEST(Registry, ANameTakenByAnotherTypeIsRefused) {

@@ -36,12 +36,12 @@ const Registration<FloatHearer> kFloat("TestFloatHearer", [](auto& t) {
 const Registration<IntHearer> kInt("TestIntHearer", [](auto& t) { WF_OPS(t, Hit, Remove); });
 const Registration<Deaf> kDeaf("TestDeaf", [](auto&) {});
 
-struct Fixture {
+struct MessageFixture {
     TestWorld w;
     GameObject& obj;
     IntHearer& ih;
     FloatHearer& fh;
-    Fixture()
+    MessageFixture()
         : obj(w->createObject("Obj")),
           ih((obj.addComponent<Deaf>(), obj.addComponent<IntHearer>())),
           fh(obj.addComponent<FloatHearer>()) {}
@@ -62,7 +62,7 @@ TEST(Messages, ReachEveryComponentWithTheOperationConvertingNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f;
+        MessageFixture f;
         EXPECT_TRUE(f.obj.sendMessage("Hit", c.arg, true));
         EXPECT_EQ(f.ev(), c.expected);
         EXPECT_TRUE(f.w.log().lines().empty());
@@ -70,14 +70,14 @@ TEST(Messages, ReachEveryComponentWithTheOperationConvertingNumbers) {
 }
 
 TEST(Messages, DisabledComponentsStillReceive) {
-    Fixture f;
+    MessageFixture f;
     f.fh.setEnabled(false);
     f.obj.sendMessage("Call");
     EXPECT_EQ(f.ev(), (Seq{"float:call"}));
 }
 
 TEST(Messages, WithoutAReceiver) {
-    Fixture f;
+    MessageFixture f;
     EXPECT_FALSE(f.obj.sendMessage("Nope"));
     EXPECT_TRUE(f.w.log().lines().empty()) << "no receiver is fine unless one is required";
 
@@ -94,7 +94,7 @@ TEST(Messages, WithoutAReceiver) {
 }
 
 TEST(Messages, AWrongArgumentFailsOnlyThatReceiver) {
-    Fixture f;
+    MessageFixture f;
     EXPECT_TRUE(f.obj.sendMessage("Hit", "lots"));
     EXPECT_EQ(f.ev(), Seq{});
     EXPECT_EQ(f.w.log().lines().size(), 2u);
@@ -111,7 +111,7 @@ TEST(Messages, AWrongArgumentFailsOnlyThatReceiver) {
 }
 
 TEST(Messages, AReceiverRemovedByAnEarlierOneIsSkipped) {
-    Fixture f;
+    MessageFixture f;
     f.ih.other = Ref<Component>(&f.fh);
     EXPECT_TRUE(f.obj.sendMessage("Remove", {}, true));
     EXPECT_EQ(f.ev(), (Seq{"int:remove"}));
@@ -119,7 +119,7 @@ TEST(Messages, AReceiverRemovedByAnEarlierOneIsSkipped) {
 }
 
 TEST(Messages, BroadcastReachesActiveChildren) {
-    Fixture f;
+    MessageFixture f;
     GameObject& child = f.w->createObject("Child", &f.obj.transform());
     child.addComponent<IntHearer>();
     GameObject& off = f.w->createObject("Off", &f.obj.transform());
@@ -129,6 +129,20 @@ TEST(Messages, BroadcastReachesActiveChildren) {
     EXPECT_EQ(f.ev(), (Seq{"int:7", "float:7.000000", "int:7"}));
     EXPECT_FALSE(child.broadcastMessage("Call", {}, true));
     EXPECT_TRUE(f.w.logged("BroadcastMessage Call has no receiver!"));
+}
+
+TEST(Messages, AnOwnerBoundListenerRunsAsAHookOfItsOwnerAndNotAfterIt) {
+    MessageFixture f;
+    std::function<void(float)> heard = ownerBound(f.ih, "heard", &IntHearer::Hit);
+    std::function<void()> removing = ownerBound(f.ih, "removing", &IntHearer::Remove);
+    heard(2.0f);
+    EXPECT_EQ(f.ev(), (Seq{"int:2"}));
+    removing();  // its `other` is not set: the call ends with one line naming the hook
+    ASSERT_EQ(f.w.log().lines().size(), 1u);
+    EXPECT_TRUE(f.w.logged("TestIntHearer.removing on 'Obj'")) << f.w.log().lines()[0].text;
+    f.w->destroyImmediate(f.ih);
+    heard(3.0f);
+    EXPECT_EQ(f.ev(), (Seq{"int:2", "int:remove"}));
 }
 
 }  // namespace

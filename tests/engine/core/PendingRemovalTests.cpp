@@ -30,7 +30,8 @@ TEST(PendingRemoval, AnObjectRemovedInItsCreationHookNeverStartsOrTicks) {
 
 TEST(PendingRemoval, ARemovalDueLaterLeavesTheObjectTickingUntilThen) {
     TestWorld w;  // 0.02 s frames
-    w.load(R"({"objects": [{"name": "Doomed", "components": [{"type": "TestRecorder", "fields": {"label": "D"}}]}]})");
+    w.load(
+        R"({"objects": [{"name": "Doomed", "components": [{"type": "TestRecorder", "fields": {"label": "D"}}]}]})");
     w.step();
     w->destroy(w.object("Doomed"), 0.05f);
     w.step(2);

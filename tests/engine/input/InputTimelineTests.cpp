@@ -12,7 +12,7 @@
 namespace wf {
 namespace {
 
-constexpr float kDt = 0.02f;
+constexpr float kTimelineDt = 0.02f;
 
 /// Plays a timeline the way the engine does: feed, then begin the frame, at a fixed frame time.
 struct Player {
@@ -26,9 +26,9 @@ struct Player {
     }
     void step() {
         timeline.feed(input, frame, time);
-        input.beginFrame(kDt);
+        input.beginFrame(kTimelineDt);
         ++frame;
-        time += kDt;
+        time += kTimelineDt;
     }
 };
 
@@ -366,7 +366,7 @@ TEST(InputTimeline, LoadsFilesAndNamesTheMissingOne) {
     EXPECT_EQ(t.eventCount(), 1u);
     Input in;
     t.feed(in, 0, 0);
-    in.beginFrame(kDt);
+    in.beginFrame(kTimelineDt);
     EXPECT_TRUE(in.getKeyDown(KeyCode::Escape));
     std::remove(path.c_str());
 

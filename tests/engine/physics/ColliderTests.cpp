@@ -259,26 +259,64 @@ TEST(Collider, ShapesMatchTheirFields) {
 TEST(Collider, BadShapeValuesAreReportedOnceAndKeepItOutUntilFixed) {
     TestWorld w;
     w.load(R"({"objects": [
-        {"name": "Box", "components": [{"type": "BoxCollider", "fields": {"size": [1, -1, 1]}}]},
-        {"name": "Pill", "position": [5, 0, 0], "components": [{"type": "CapsuleCollider", "fields": {"direction": 3}}]},
-        {"name": "Mesh", "position": [10, 0, 0], "components": [{"type": "MeshCollider", "fields": {"primitive": "donut"}}]},
-        {"name": "Empty", "position": [15, 0, 0], "components": [{"type": "MeshCollider"}]}]})");
+        {"name": "Box", "components": [{"type": "BoxCollider"}]},
+        {"name": "Pill", "position": [5, 0, 0], "components": [{"type": "CapsuleCollider"}]},
+        {"name": "Mesh", "position": [10, 0, 0], "components": [{"type": "MeshCollider", "fields": {"primitive": "box"}}]}]})");
+    // Level data with such values is refused at load; code can still set them.
+    w.component<BoxCollider>("Box").size = {1, -1, 1};
+    w.component<CapsuleCollider>("Pill").direction = 3;
+    w.component<MeshCollider>("Mesh").primitive = "donut";
+    w.step();
     EXPECT_EQ(w.logCount("BoxCollider on 'Box': size must not be negative"), 1);
     EXPECT_EQ(w.logCount("CapsuleCollider on 'Pill': direction must be 0 (x), 1 (y) or 2 (z), got 3"), 1);
     EXPECT_EQ(w.logCount("MeshCollider on 'Mesh': unknown primitive mesh \"donut\""), 1);
-    EXPECT_EQ(w.logCount("MeshCollider on 'Empty': has neither a mesh nor a primitive"), 1);
     w.step(5);
     EXPECT_EQ(w.logCount("size must not be negative"), 1) << "not repeated each step";
-    for (float x : {0.0f, 5.0f, 10.0f, 15.0f}) EXPECT_EQ(hitBelow(w, x, 0), "") << x;
+    for (float x : {0.0f, 5.0f, 10.0f}) EXPECT_EQ(hitBelow(w, x, 0), "") << x;
 
     w.component<BoxCollider>("Box").size = {1, 1, 1};
     w.component<MeshCollider>("Mesh").primitive = "box";
+    w.step();
     EXPECT_EQ(hitBelow(w, 0, 0), "Box");
     EXPECT_EQ(hitBelow(w, 10, 0), "Mesh");
     w.component<BoxCollider>("Box").size = {-1, 1, 1};
     w.step();
     EXPECT_EQ(hitBelow(w, 0, 0), "");
     EXPECT_EQ(w.logCount("size must not be negative"), 2) << "a new fault is reported again";
+}
+
+TEST(Collider, ValuesThePhysicsWouldRefuseAreRefusedAtLoadWithTheirPlace) {
+    const struct {
+        const char* component;
+        const char* error;
+    } cases[] = {
+        {R"({"type": "BoxCollider", "fields": {"size": [1, -1, 1]}})",
+         "/fields/size: size must not be negative"},
+        {R"({"type": "SphereCollider", "fields": {"radius": -0.5}})",
+         "/fields/radius: radius must not be negative"},
+        {R"({"type": "CapsuleCollider", "fields": {"direction": 7}})",
+         "/fields/direction: direction must be 0 (x), 1 (y) or 2 (z), got 7"},
+        {R"({"type": "MeshCollider", "fields": {"primitive": "donut"}})",
+         "/fields/primitive: unknown primitive mesh \"donut\" (known: box, sphere, capsule, cylinder, "
+         "plane)"},
+        {R"({"type": "Rigidbody", "fields": {"mass": -1}})",
+         "/fields/mass: Rigidbody mass must be above 0, got -1.000000"},
+        {R"({"type": "SphereCollider", "fields": {"radius": 1e39}})",
+         "/fields/radius: the number 1e+39 is too large (a field holds at most 3.4e38)"},
+        {R"({"type": "BoxCollider", "fields": {"center": [0, -1e39, 0]}})",
+         "/fields/center/1: the number -1e+39 is too large (a field holds at most 3.4e38)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.component);
+        TestWorld w;
+        try {
+            w.load(std::string(R"({"objects": [{"name": "A", "components": [)") + c.component + "]}]}");
+            ADD_FAILURE() << "loaded";
+        } catch (const LevelDataError& e) {
+            EXPECT_EQ(e.errors(), std::vector<std::string>{
+                                      std::string("<test scene>: /objects/0/components/0") + c.error});
+        }
+    }
 }
 
 TEST(Collider, MaterialComesFromAPhysicMaterialFile) {

@@ -10,7 +10,10 @@ namespace wf {
 namespace {
 
 const std::vector<std::string> kAccepted = {
-    "https://example.org/wayfarer", "http://example.org", "HTTPS://Example.org/a?b=c#d", "https://xn--bcher-kva.example/",
+    "https://example.org/wayfarer",
+    "http://example.org",
+    "HTTPS://Example.org/a?b=c#d",
+    "https://xn--bcher-kva.example/",
 };
 const std::vector<std::string> kRefused = {
     "",

@@ -16,7 +16,7 @@ using testing::Pixel;
 using testing::pixelAt;
 using testing::redBox;
 
-constexpr int kWidth = 160, kHeight = 120;
+constexpr int kShotWidth = 160, kShotHeight = 120;
 
 class RendererTest : public ::testing::Test {
 protected:
@@ -25,7 +25,7 @@ protected:
         renderer.reset();
         context = std::make_unique<OffscreenContext>(api);
         renderer = std::make_unique<Renderer>(*context);
-        target = std::make_unique<RenderTarget>(kWidth, kHeight);
+        target = std::make_unique<RenderTarget>(kShotWidth, kShotHeight);
     }
     Image shoot(const FrameDesc& frame, const DrawList& ui = {}) {
         renderer->render(frame, ui, *target);
@@ -60,12 +60,12 @@ TEST_P(RendererApiTest, DrawsLitBoxClearColourAndLabel) {
     img.savePng(testing::outputPath(GetParam() == GlApi::Es ? "scene_es.png" : "scene.png"));
 
     EXPECT_EQ(renderer->api(), GetParam()) << renderer->glVersion();
-    ASSERT_EQ(img.width, kWidth);
-    ASSERT_EQ(img.height, kHeight);
-    const Pixel centre = pixelAt(img, kWidth / 2, kHeight / 2);
+    ASSERT_EQ(img.width, kShotWidth);
+    ASSERT_EQ(img.height, kShotHeight);
+    const Pixel centre = pixelAt(img, kShotWidth / 2, kShotHeight / 2);
     EXPECT_TRUE(isRed(centre)) << centre.r << "," << centre.g << "," << centre.b;
     EXPECT_GT(centre.r, 38 + 30) << "lit, not ambient alone";
-    const Pixel corner = pixelAt(img, kWidth - 1, kHeight - 1);
+    const Pixel corner = pixelAt(img, kShotWidth - 1, kShotHeight - 1);
     EXPECT_EQ(corner.r, 0);
     EXPECT_EQ(corner.g, 0);
     EXPECT_EQ(corner.b, 255);
@@ -73,8 +73,8 @@ TEST_P(RendererApiTest, DrawsLitBoxClearColourAndLabel) {
 
     // Faces are told apart by shade alone: the box's reds span dark (unlit) to bright.
     std::vector<int> shades;
-    for (int y = 30; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    for (int y = 30; y < kShotHeight; ++y)
+        for (int x = 0; x < kShotWidth; ++x)
             if (const Pixel p = pixelAt(img, x, y); p.r > 0 && p.g == 0 && p.b == 0) shades.push_back(p.r);
     std::sort(shades.begin(), shades.end());
     ASSERT_GT(shades.size(), 1000u);
@@ -132,15 +132,16 @@ TEST_F(RendererTest, PlacesObjectsByLeftHandedConvention) {
         frame.items.push_back(redBox(c.world));
         const Image img = shoot(frame);
         long sumX = 0, sumY = 0, count = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
+        for (int y = 0; y < kShotHeight; ++y)
+            for (int x = 0; x < kShotWidth; ++x)
                 if (isRed(pixelAt(img, x, y))) sumX += x, sumY += y, ++count;
         if (c.where == Where::Nowhere) {
             EXPECT_EQ(count, 0);
             continue;
         }
         ASSERT_GT(count, 50);
-        const float cx = float(sumX) / count - kWidth / 2.0f, cy = float(sumY) / count - kHeight / 2.0f;
+        const float cx = float(sumX) / count - kShotWidth / 2.0f,
+                    cy = float(sumY) / count - kShotHeight / 2.0f;
         switch (c.where) {
             case Where::Centre:
                 EXPECT_LT(std::abs(cx), 3);
@@ -163,7 +164,7 @@ TEST_F(RendererTest, PlacesObjectsByLeftHandedConvention) {
         }
         if (c.where == Where::Centre) {
             // The mirrored case would show the box's inside (culled fronts) as a hole here.
-            EXPECT_TRUE(isRed(pixelAt(img, kWidth / 2, kHeight / 2)));
+            EXPECT_TRUE(isRed(pixelAt(img, kShotWidth / 2, kShotHeight / 2)));
         }
     }
 }
@@ -193,7 +194,8 @@ TEST_F(RendererTest, TexturesBoxFacesUpright) {
         int x, y;
         Pixel expected;
     };
-    const int l = kWidth / 2 - 17, r = kWidth / 2 + 17, t = kHeight / 2 - 17, b = kHeight / 2 + 17;
+    const int l = kShotWidth / 2 - 17, r = kShotWidth / 2 + 17, t = kShotHeight / 2 - 17,
+              b = kShotHeight / 2 + 17;
     for (const Probe& probe : {Probe{l, t, {255, 0, 0, 255}}, Probe{r, t, {0, 255, 0, 255}},
                                Probe{l, b, {0, 0, 255, 255}}, Probe{r, b, {255, 255, 0, 255}}}) {
         const Pixel p = pixelAt(img, probe.x, probe.y);
@@ -334,7 +336,8 @@ TEST_F(RendererTest, CachesGpuCopiesByPathOrByLiveObject) {
     EXPECT_EQ(renderer->cachedTextures(), 1u);
     renderer->clearCaches();
     EXPECT_EQ(renderer->cachedMeshes(), 0u);
-    EXPECT_NE(pixelAt(shoot(frame), kWidth / 2, kHeight / 2).b, 255) << "uploaded again after clearing";
+    EXPECT_NE(pixelAt(shoot(frame), kShotWidth / 2, kShotHeight / 2).b, 255)
+        << "uploaded again after clearing";
 }
 
 TEST_F(RendererTest, RefusesBrokenInputWithClearErrorsAndKeepsWorking) {
@@ -390,7 +393,7 @@ TEST_F(RendererTest, RefusesBrokenInputWithClearErrorsAndKeepsWorking) {
         }
         FrameDesc good = baseFrame();
         good.items.push_back(redBox(trs({0, 0, 4}, kIdentity, vec3::one)));
-        EXPECT_TRUE(isRed(pixelAt(shoot(good), kWidth / 2, kHeight / 2)));
+        EXPECT_TRUE(isRed(pixelAt(shoot(good), kShotWidth / 2, kShotHeight / 2)));
     }
 }
 

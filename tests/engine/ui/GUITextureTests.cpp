@@ -8,7 +8,7 @@ namespace wf {
 namespace {
 
 // 1280 x 720 screen; the object at x 0.5 of the screen moves the inset right by 640.
-const char* kScene = R"({"objects": [
+const char* kTextureScene = R"({"objects": [
   {"name": "Fire", "position": [0.5, 0, 2], "components": [
      {"type": "GUITexture", "fields": {"pixelInset": [10, 20, 100, 50], "color": [1, 0, 0, 1]}}]},
   {"name": "Back", "position": [0, 0, 1], "components": [
@@ -16,7 +16,7 @@ const char* kScene = R"({"objects": [
 
 TEST(GUITexture, HitTestsScreenPointsWithTheOriginBottomLeft) {
     TestWorld w;
-    w.load(kScene);
+    w.load(kTextureScene);
     const GUITexture& fire = w.component<GUITexture>("Fire");
     EXPECT_EQ(fire.screenRectBottomLeft(), (Rect{650, 20, 100, 50}));
     EXPECT_EQ(fire.screenRect(), (Rect{650, 650, 100, 50}));
@@ -32,7 +32,7 @@ TEST(GUITexture, HitTestsScreenPointsWithTheOriginBottomLeft) {
 
 TEST(GUITexture, DrawsBeforeCanvasesInDepthOrder) {
     TestWorld w;
-    w.load(kScene);
+    w.load(kTextureScene);
     w.step();
     const auto& cmds = uiOf(w.world()).drawList().commands;
     ASSERT_EQ(cmds.size(), 2u);

@@ -9,7 +9,7 @@
 namespace wf {
 namespace {
 
-const char* kScene = R"({"objects": [
+const char* kGraphicScene = R"({"objects": [
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Hud", "components": [{"type": "CanvasGroup", "fields": {"alpha": 0.5}}], "children": [
       {"name": "Title", "components": [
@@ -24,7 +24,7 @@ float drawnAlpha(TestWorld& w) {
 
 TEST(Graphic, CrossFadeRunsOnGameTime) {
     TestWorld w;  // 0.02 s frames
-    w.load(kScene);
+    w.load(kGraphicScene);
     Text& t = w.component<Text>("Title");
 
     t.crossFadeAlpha(0, 0);
@@ -53,7 +53,7 @@ TEST(Graphic, CrossFadeRunsOnGameTime) {
 
 TEST(Graphic, CrossFadeCanIgnoreTheTimeScale) {
     TestWorld w;
-    w.load(kScene);
+    w.load(kGraphicScene);
     Text& t = w.component<Text>("Title");
     w->setTimeScale(0);
     t.crossFadeAlpha(0, 0.2f, true);
@@ -63,7 +63,7 @@ TEST(Graphic, CrossFadeCanIgnoreTheTimeScale) {
 
 TEST(Graphic, CanvasGroupsMultiplyDownAndCanBeIgnored) {
     TestWorld w;
-    w.load(kScene);
+    w.load(kGraphicScene);
     w.object("Canvas").addComponent<CanvasGroup>().alpha = 0.5f;
     w.step();
     EXPECT_NEAR(drawnAlpha(w), 0.8f * 0.25f, 1e-5);
@@ -78,7 +78,7 @@ TEST(Graphic, CanvasGroupsMultiplyDownAndCanBeIgnored) {
 
 TEST(Graphic, TextDrawCommandCarriesItsLayout) {
     TestWorld w;
-    w.load(kScene);
+    w.load(kGraphicScene);
     w.step();
     auto c = test::drawn(w, "Text:Title");
     ASSERT_EQ(c.size(), 1u);

@@ -1,0 +1,72 @@
+// A long soak: a million headless frames of the training ground with scripted play (running,
+// turning, jumping into the walls). Reports the resident memory at the start and the end and
+// whether the player is still inside the level; memory should stay flat within about 1 %.
+//
+//   build/release/bench/soak/wf_soak_bench                         (a million frames)
+//   build/release/bench/soak/wf_soak_bench --benchmark_filter=Short   (100,000 frames)
+
+#include "engine/core/Core.h"
+#include "engine/core/LevelLoader.h"
+#include "player/Buttons.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+namespace wf {
+namespace {
+
+// Resident set size of this process, in kilobytes (Linux).
+long residentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+void soak(benchmark::State& state) {
+    const long frames = state.range(0);
+    for (auto _ : state) {
+        WorldOptions options;
+        options.contentRoot = std::string(WF_SOURCE_DIR) + "/content";
+        options.dataDir = (std::filesystem::temp_directory_path() / "wf-soak-store").string();
+        World world(options);
+        world.log().setEcho(false);
+        world.setGame(LevelLoader::loadGame(options.contentRoot + "/game.json"));
+        world.loadSceneNow(1);
+        GameObject* player = world.find("Player").get();
+        Buttons* buttons = world.find("Controls")->getComponent<Buttons>().get();
+        std::mt19937 random(11);
+        std::uniform_int_distribution<int> turn(-100, 100);
+        float x = 0;
+        long outside = 0;
+        long startKb = 0;
+        for (long f = 0; f < frames; ++f) {
+            // Warm-up: the first frames load assets and grow the pools; measure from here.
+            if (f == 1000) startKb = residentKb();
+            if (f % 150 == 0) x = static_cast<float>(turn(random));
+            player->sendMessage("SetYJoystickVale", Value(100.0f));
+            player->sendMessage("SetXJoystickVale", Value(f % 240 < 60 ? x : 0.0f));
+            if (f % 40 == 0) buttons->JumpButton();
+            world.step(1.0f / 60);
+            const Vec3 p = player->transform().position();
+            if (!(std::abs(p.x) < 20 && p.z > -12 && p.z < 32 && p.y > -1)) ++outside;
+        }
+        const long endKb = residentKb();
+        state.counters["rss_start_kb"] = static_cast<double>(startKb);
+        state.counters["rss_end_kb"] = static_cast<double>(endKb);
+        state.counters["rss_growth_pct"] =
+            100.0 * static_cast<double>(endKb - startKb) / static_cast<double>(startKb);
+        state.counters["frames_outside"] = static_cast<double>(outside);
+        state.counters["frames"] = static_cast<double>(frames);
+    }
+}
+BENCHMARK(soak)->Name("Soak/Million")->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(soak)->Name("Soak/Short")->Arg(100000)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,48 @@
+// Nobody leaves a level by walking and jumping into its walls, and whatever falls out anyway
+// comes back: minutes of headless play against every wall of the training ground.
+
+#include "engine/core/Core.h"
+#include "player/Buttons.h"
+#include "tests/support/TestWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace wf {
+namespace {
+
+TEST(LevelBounds, MinutesOfRunningAndJumpingIntoTheTrainingGroundsWallsKeepThePlayerInside) {
+    TestWorld w(TestWorld::defaultOptions(), 1.0f / 60);
+    w.loadGame("game.json", 1);
+    GameObject& player = w.object("Player");
+    Buttons& buttons = w.component<Buttons>("Controls");
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> turn(-100, 100), hold(30, 180);
+    float x = 0;
+    int nextTurn = 0, wallContacts = 0;
+    Vec3 lowest = player.transform().position(), highest = lowest;
+    for (int frame = 0; frame < 60 * 60 * 3; ++frame) {
+        if (frame == nextTurn) {
+            x = static_cast<float>(turn(random));
+            nextTurn += hold(random);
+        }
+        // Full ahead, turning for a while, then straight on until the next wall.
+        player.sendMessage("SetYJoystickVale", Value(100.0f));
+        player.sendMessage("SetXJoystickVale", Value(frame % 240 < 60 ? x : 0.0f));
+        if (frame % 40 == 0) buttons.JumpButton();
+        w.step();
+        const Vec3 p = player.transform().position();
+        ASSERT_TRUE(std::abs(p.x) < 20 && p.z > -12 && p.z < 32 && p.y > -1)
+            << "left the level at frame " << frame << ": (" << p.x << ", " << p.y << ", " << p.z << ")";
+        if (std::abs(p.x) > 18.5f || p.z < -10.5f || p.z > 30.5f) ++wallContacts;
+        lowest = glm::min(lowest, p);
+        highest = glm::max(highest, p);
+    }
+    EXPECT_GT(wallContacts, 600) << "the run hardly reached the walls";
+    EXPECT_GT(highest.x - lowest.x, 30) << "it crossed the ground from wall to wall";
+    EXPECT_GT(highest.z - lowest.z, 30);
+}
+
+}  // namespace
+}  // namespace wf
