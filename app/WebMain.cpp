@@ -70,9 +70,9 @@ void frame(void* arg) {
     WebGame& g = *static_cast<WebGame*>(arg);
     if (g.ended) return;
     const double now = emscripten_get_now();
-    const float dt = g.lastFrameMs == 0
-                         ? 1.0f / 60.0f
-                         : std::clamp(static_cast<float>((now - g.lastFrameMs) / 1000.0), 0.0f, kMaxFrameTime);
+    const float dt = g.lastFrameMs == 0 ? 1.0f / 60.0f
+                                        : std::clamp(static_cast<float>((now - g.lastFrameMs) / 1000.0), 0.0f,
+                                                     kMaxFrameTime);
     g.lastFrameMs = now;
     try {
         g.world->step(dt);

@@ -13,6 +13,7 @@
 // removed or switched off. A null-reference error inside it ends it with one log line.
 
 #include "engine/core/Coroutine.h"
+
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -17,10 +17,11 @@ void startSave() {
     // FS.syncfs(false) copies the in-memory files of every IndexedDB mount (the data folder the
     // page mounted) into the database; the callback says when it has committed.
     EM_ASM({
-        FS.syncfs(false, function(err) {
-            if (err) console.error("Wayfarer: could not save to the browser's storage: " + err);
-            Module["_wf_platform_saved"]();
-        });
+        FS.syncfs(
+            false, function(err) {
+                if (err) console.error("Wayfarer: could not save to the browser's storage: " + err);
+                Module["_wf_platform_saved"]();
+            });
     });
 }
 

@@ -88,7 +88,7 @@ private:
     AssetCache<MeshData, GpuMesh> meshes_;
     AssetCache<Image, GpuTexture> textures_;
     std::map<std::pair<int, int>, PageTexture> glyphPages_;  // by (font size, page)
-    std::vector<std::uint8_t> glyphUpload_;                     // a page as RGBA, reused
+    std::vector<std::uint8_t> glyphUpload_;                  // a page as RGBA, reused
 };
 
 }  // namespace wf
