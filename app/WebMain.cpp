@@ -100,6 +100,7 @@ WorldOptions worldOptions(const Options& o) {
     w.contentRoot = std::filesystem::path(o.game).parent_path().string();
     if (w.contentRoot.empty()) w.contentRoot = ".";
     w.seed = o.seed;
+    w.headless = false;  // the page's canvas is the window, with sound
     w.screenWidth = o.width;
     w.screenHeight = o.height;
     w.dataDir = o.dataDir;

@@ -17,6 +17,9 @@ function(wf_web_program name)
     -sENVIRONMENT=web
     -sFORCE_FILESYSTEM=1 -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['ccall','UTF8ToString','FS']"
+    # SDL's web audio resumes its context on the player's first touch with emscripten's helper,
+    # and calls back into the mixer through dynCall (a file: the names begin with a $).
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-functions.json"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
     "SHELL:--preload-file ${WF_WEB_FONT}@/fonts/DejaVuSans.ttf"
     -sMINIFY_HTML=0)

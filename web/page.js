@@ -12,6 +12,8 @@
   const dataDir = "/data";
   const traceFile = "/trace.jsonl";
   const started = performance.now();
+  let firstFrameMs = null;
+  let ended = null;
 
   function fail(text) {
     problem.textContent = text;
@@ -63,14 +65,16 @@
       }
     }
   }
+  // A script error before the first frame would leave the loading bar standing for ever.
+  window.addEventListener("error", (e) => {
+    if (firstFrameMs === null) fail("The game could not start: " + (e.message || e.type));
+  });
   for (const type of ["touchstart", "pointerdown", "keydown"])
     window.addEventListener(type, onPlayerGesture, {capture: true, passive: true});
   // The page itself never scrolls or zooms under the fingers.
   document.addEventListener("touchmove", (e) => e.preventDefault(), {passive: false});
   document.addEventListener("contextmenu", (e) => e.preventDefault());
 
-  let firstFrameMs = null;
-  let ended = null;
 
   const missing = missingFeature();
   if (missing) {

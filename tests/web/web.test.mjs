@@ -114,8 +114,7 @@ describe("the browser build on a touch phone", () => {
       executablePath: browserPath,
       headless: true,
       // WebGL 2 on the CPU: no GPU here, and headless Chromium allows SwiftShader only when asked.
-      args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist",
-             "--autoplay-policy=no-user-gesture-required"],
+      args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"],
     });
     // A phone held sideways; one context keeps its IndexedDB across the reload.
     const context = await browser.newContext({viewport: {width: 800, height: 400}, deviceScaleFactor: 2,
@@ -142,7 +141,9 @@ describe("the browser build on a touch phone", () => {
     await page.screenshot({path: path.join(shots, "menu.png")});
   });
 
-  test("the volume slider follows a finger and is stored", async () => {
+  // (Headless Chromium lets sound start without a touch, so this sees the sound run, not what
+  // started it.)
+  test("the volume slider follows a finger and is stored, with the sound running", async () => {
     const track = await until("the volume slider", () => wayfarer.uiRect("Volume"));
     const y = track.y + track.height / 2;
     await touch("touchStart", [{x: track.x + track.width - 4, y}]);
@@ -155,6 +156,7 @@ describe("the browser build on a touch phone", () => {
       return lines.length ? lines[lines.length - 1].value : null;
     }, ["SliderSound"]);
     assert.ok(volume > 0.1 && volume < 0.5, `volume ${volume}`);
+    await until("the sound running", () => Module.SDL2?.audioContext?.state === "running");
     assert.equal(lastWatch(await trace(), kVolume), volume);
   });
 
