@@ -3,6 +3,8 @@
 # the page from web/ beside them, all in WF_WEB_SITE_DIR.
 set(WF_WEB_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the browser build's page goes")
 set(WF_WEB_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf" CACHE FILEPATH "The UI font the page ships")
+# scripts/build-web packs the content for the page first (scripts/web-content: lighter sounds).
+set(WF_WEB_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content" CACHE PATH "The content the page ships")
 
 function(wf_web_program name)
   add_executable(${name} ${ARGN})
@@ -20,7 +22,7 @@ function(wf_web_program name)
     # SDL's web audio resumes its context on the player's first touch with emscripten's helper,
     # and calls back into the mixer through dynCall (a file: the names begin with a $).
     "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/web/library-functions.json"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/content@/content"
+    "SHELL:--preload-file ${WF_WEB_CONTENT_DIR}@/content"
     "SHELL:--preload-file ${WF_WEB_FONT}@/fonts/DejaVuSans.ttf"
     -sMINIFY_HTML=0)
   # The content is packed at link time: a changed level must relink.
