@@ -1,19 +1,19 @@
 # The two commands of the README:
 #   make run    build the game and play it (a window; headless tour without a display)
 #   make test   check the formatting, build and run every test, then again under AddressSanitizer
-#               + UBSan, then the threaded tests under ThreadSanitizer, then the fuzzers briefly
+#               + UBSan
 # More:
 #   make format     reformat every source file with the repo's .clang-format
 #   make test-fast  the normal build's tests only, for quick iterations
-#   make test-tsan  the threaded test programs (TSAN_TESTS) under ThreadSanitizer
-#   make fuzz       each fuzz program for a minute (FUZZ_SECONDS=N)
+#   make test-tsan  the threaded test programs (TSAN_TESTS) under ThreadSanitizer (CI runs it)
+#   make fuzz       each fuzz program for a minute (FUZZ_SECONDS=N); CI runs a short round
 #   make web        build the browser version into build/web/ and serve it (HOST, PORT)
-#   make test-web   build the browser version and play it in headless Chromium
+#   make test-web   build the browser version and play it in headless Chromium (make test ends with it)
 JOBS ?= $(shell nproc)
 CLANG_FORMAT ?= clang-format-14
 # Test programs that run threads of their own (the ad network's loader, the audio device, the
 # settings store's crash tests); add yours here.
-TSAN_TESTS ?= wf_adsdk_tests wf_audio_tests wf_store_tests
+TSAN_TESTS ?= wf_adsdk_tests wf_ads_tests wf_audio_tests wf_store_tests
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: deps web-deps build run web test test-fast test-tsan test-web format format-check fuzz clean
@@ -40,8 +40,6 @@ test: deps format-check test-fast
 	@cmake --preset ci-asan-ubsan >/dev/null
 	@cmake --build build/ci-asan-ubsan -j $(JOBS)
 	@$(SANITIZER_ENV) ctest --test-dir build/ci-asan-ubsan -j $(JOBS) --output-on-failure --timeout 600
-	@$(MAKE) --no-print-directory test-tsan
-	@scripts/fuzz --short
 	@$(MAKE) --no-print-directory test-web
 
 # Each fuzz program for a minute (FUZZ_SECONDS=N to change), new inputs every run.

@@ -4,6 +4,9 @@
 #include "app/SceneLint.h"
 #include "app/TimelineActions.h"
 #include "app/Trace.h"
+#if WF_HAVE_INSPECTOR
+#include "app/inspector/Inspector.h"
+#endif
 #include "engine/adsdk/AdsModule.h"
 #include "engine/controls/DragJoystick.h"
 #include "engine/controls/Joystick.h"
@@ -269,7 +272,25 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
         std::shared_ptr<InputTimeline> timeline;
         if (!o.input.empty()) timeline = std::make_shared<InputTimeline>(InputTimeline::load(o.input));
         std::function<void()> pump;
-        if (backend) pump = [b = backend.get()] { b->pump(); };
+#if WF_HAVE_INSPECTOR
+        // Made after the renderer, on its context; the overlay that draws it is dropped before it goes.
+        std::unique_ptr<Inspector> inspector;
+        if (window) inspector = std::make_unique<Inspector>(world, window->sdlWindow(), o.game);
+        struct DropOverlay {
+            RenderModule& render;
+            ~DropOverlay() { render.setOverlay({}); }
+        } dropOverlay{render};
+        if (inspector) {
+            render.setOverlay([ins = inspector.get()] { ins->draw(); });
+            pump = [b = backend.get(), ins = inspector.get()] {
+                SDL_Event e;
+                while (SDL_PollEvent(&e))
+                    if (!ins->handleEvent(e)) b->handleEvent(e);
+                b->applyCursor();
+            };
+        }
+#endif
+        if (backend && !pump) pump = [b = backend.get()] { b->pump(); };
         useFeeders(world, pump, timeline);
         useMouseTouchRule(world, o, timeline.get());
 

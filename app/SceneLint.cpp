@@ -48,7 +48,7 @@ void lintObject(const GameObject& o, const std::string& ptr, const std::string& 
             const float scale = o.transform().lossyScale().y;
             const float rest = (*height / 2 - (center ? center->y : 0)) * scale + *skin;
             const float reach = *dist + kProbeMargin;
-            if (reach < rest)
+            if (reach + 1e-4f < rest)  // 1.05 + 0.03 is a hair under 1.08 in floats
                 out.push_back(file + ": " + ptr + "/components/" + std::to_string(probeIndex) +
                               "/fields/distToGround: the ground probe reaches " + number(reach) +
                               " below the origin, but the character controller rests it " + number(rest) +

@@ -1,5 +1,6 @@
 #include "app/TimelineActions.h"
 
+#include "app/FieldEdit.h"
 #include "app/ObjectPath.h"
 #include "engine/core/Registry.h"
 #include "engine/core/World.h"
@@ -24,24 +25,6 @@ Component* componentOf(GameObject& o, const TimelineAction& a) {
             return c.get();
     }
     return nullptr;
-}
-
-/// Sets a field from its level-data form; references name objects of the running scene.
-void setField(World& world, Component& c, const FieldInfo& f, const TimelineAction& a) {
-    ReadContext ctx;
-    ctx.file = a.where;
-    ctx.assets = &world.assets();
-    f.type().read(a.value, f.access(&c), ctx, "value");
-    for (ReadContext::PendingRef& r : ctx.refs) {
-        GameObject* target = findObjectByPath(world, r.target);
-        const Handle h = target ? r.resolve(*target) : Handle{};
-        if (!h) {
-            ctx.error("value", "no object '" + r.target + "' with a " + r.wanted + " now");
-            continue;
-        }
-        r.ref->assignHandle(&world, h);
-    }
-    for (const std::string& e : ctx.errors) world.log().error(e);
 }
 
 }  // namespace
@@ -77,6 +60,22 @@ void runTimelineAction(World& world, const TimelineAction& a) {
         o->setActive(a.value.get<bool>());
         return;
     }
+    if (a.kind == Kind::Set && a.component == "Transform") {
+        // Moving the transform teleports a character controller or body on it.
+        const Vec3 v{a.value[0].get<float>(), a.value[1].get<float>(), a.value[2].get<float>()};
+        Transform& t = o->transform();
+        if (a.name == "position")
+            t.setPosition(v);
+        else if (a.name == "localPosition")
+            t.setLocalPosition(v);
+        else if (a.name == "eulerAngles")
+            t.setEulerAngles(v);
+        else if (a.name == "localEulerAngles")
+            t.setLocalEulerAngles(v);
+        else
+            t.setLocalScale(v);
+        return;
+    }
     Component* c = componentOf(*o, a);
     if (!c) {
         world.log().error(a.where + ": '" + o->name() + "' has no " +
@@ -88,9 +87,9 @@ void runTimelineAction(World& world, const TimelineAction& a) {
         world.callOperation(*c, a.name, arg, a.where.c_str());
         return;
     }
-    if (const FieldInfo* f = c->typeInfo()->field(a.name))
-        setField(world, *c, *f, a);
-    else  // "enabled", checked when the timeline was read
+    if (const FieldInfo* f = c->typeInfo()->field(a.name)) {
+        for (const std::string& e : setFieldFromJson(world, *c, *f, a.value, a.where)) world.log().error(e);
+    } else  // "enabled", checked when the timeline was read
         c->setEnabled(a.value.get<bool>());
 }
 

@@ -249,6 +249,7 @@ Json readWatch(World& world, const Watch& w) {
     }
     int seen = 0;
     for (auto& c : o->components()) {
+        if (!world.componentAt(c->handle())) continue;  // removed, not yet dropped
         if (!isTypeNamed(c->typeInfo(), w.component) || seen++ != w.componentIndex) continue;
         const TypeInfo* info = c->typeInfo();
         if (const FieldInfo* f = info->field(w.field))

@@ -74,17 +74,16 @@ AdCreative makeAdCreative(std::uint64_t serial) {
         for (int x = 0; x < kWidth; ++x) {
             const float fx = static_cast<float>(x), fy = static_cast<float>(y);
             Color c = mix(ad.skyTop, ad.skyBottom, fy / kHeight);
+            // Edges blend over a pixel so the card stays smooth when scaled up.
             const float d = std::hypot(fx - sunX, fy - sunY);
-            if (d < sunR)
-                c = ad.sun;
-            else if (d < sunR * 1.6f)
-                c = mix(c, ad.sun, 0.35f * (1 - (d - sunR) / (sunR * 0.6f)));
+            c = mix(c, ad.sun, std::clamp(0.35f * (1 - (d - sunR) / (sunR * 0.6f)), 0.0f, 0.35f));
+            c = mix(c, ad.sun, std::clamp(sunR - d + 0.5f, 0.0f, 1.0f));
             const float far =
                 kHeight * (0.62f + 0.06f * std::sin(fx * 0.017f + 1.3f) + 0.03f * std::sin(fx * 0.05f));
             const float near =
                 kHeight * (0.78f + 0.05f * std::sin(fx * 0.011f + 4.0f) + 0.02f * std::sin(fx * 0.07f));
-            if (fy > far) c = ad.hillsFar;
-            if (fy > near) c = ad.hillsNear;
+            c = mix(c, ad.hillsFar, std::clamp(fy - far + 0.5f, 0.0f, 1.0f));
+            c = mix(c, ad.hillsNear, std::clamp(fy - near + 0.5f, 0.0f, 1.0f));
             std::uint8_t* p = &picture->rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
             p[0] = byte(c.r);
             p[1] = byte(c.g);

@@ -121,23 +121,19 @@ AdNetworkSettings AdsModule::networkSettings() const {
     if (auto it = sections.find(AdNetworkSettings::kSection); it != sections.end() && it->second.is_object())
         for (auto& [key, value] : it->second.items())
             if (std::string why = s.set(key, value); !why.empty()) note("game file " + key, why);
-    try {
-        StoredSettings& store = settingsOf(world_);
-        for (const std::string& name : AdNetworkSettings::names()) {
-            const std::string key = AdNetworkSettings::kStorePrefix + name;
-            if (!store.hasKey(key)) continue;
-            Json value;
-            if (storesNumber(name))
-                value = store.getFloat(key, std::nanf(""));
-            else if (name == "noFill")
-                value = store.getInt(key, 0) != 0;
-            else
-                value = store.getString(key);
-            if (value.is_number_float() && std::isnan(value.get<double>())) value = "(not a number)";
-            if (std::string why = s.set(name, value); !why.empty()) note("stored setting " + key, why);
-        }
-    } catch (const StoreError& e) {
-        note("stored settings", e.what());
+    StoredSettings& store = settingsOf(world_);
+    for (const std::string& name : AdNetworkSettings::names()) {
+        const std::string key = AdNetworkSettings::kStorePrefix + name;
+        if (!store.hasKey(key)) continue;
+        Json value;
+        if (storesNumber(name))
+            value = store.getFloat(key, std::nanf(""));
+        else if (name == "noFill")
+            value = store.getInt(key, 0) != 0;
+        else
+            value = store.getString(key);
+        if (value.is_number_float() && std::isnan(value.get<double>())) value = "(not a number)";
+        if (std::string why = s.set(name, value); !why.empty()) note("stored setting " + key, why);
     }
     for (const std::string& a : commandLine_) s.assign(a);  // checked when given
     return s;
@@ -322,7 +318,7 @@ void AdsModule::draw(DrawList& out) const {
     out.commands.push_back(text({24 * s, 18 * s, 300 * s, 40 * s}, "Advertisement", 26 * s,
                                 TextAnchor::MiddleLeft, dim, "Ad.Label"));
     if (shown_->unitId() == kTestInterstitialUnit) {
-        const Rect badge{220 * s, 22 * s, 110 * s, 32 * s};
+        const Rect badge{236 * s, 22 * s, 110 * s, 32 * s};
         out.commands.push_back(rect(badge, {0.98f, 0.8f, 0.25f, 1}, "Ad.TestBadge"));
         out.commands.push_back(text(badge, "Test ad", 20 * s, TextAnchor::MiddleCenter,
                                     {0.12f, 0.1f, 0.05f, 1}, "Ad.TestBadge"));

@@ -27,7 +27,10 @@ public:
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool compareTag(const std::string& tag) const { return tag_ == tag; }
     int layer() const { return layer_; }
-    void setLayer(int layer) { layer_ = layer; }
+    void setLayer(int layer) {
+        layer_ = layer;
+        ++Transform::changes_;
+    }
 
     /// The object's own active flag.
     bool activeSelf() const { return activeSelf_; }

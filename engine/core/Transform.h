@@ -78,10 +78,18 @@ public:
     bool isChildOf(const Transform& other) const;
     /// Counts every change of this transform's local pose or parent.
     unsigned long version() const { return version_; }
+    /// Counts every change of any transform's local pose or parent, and of any object's layer:
+    /// unchanged, nothing has moved or changed layer since it was last read.
+    static unsigned long changes() { return changes_; }
 
 private:
     friend class World;
-    void touch() { ++version_; }
+    friend class GameObject;
+    void touch() {
+        ++version_;
+        ++changes_;
+    }
+    static inline unsigned long changes_ = 0;
 
     Vec3 localPosition_{0};
     Quat localRotation_ = kIdentity;

@@ -214,21 +214,14 @@ void World::ensureStarted(Component& c) {
     callHook(c, "start", [&] { c.start(); });
 }
 
-bool World::anyObjectRemovalDue() const {
-    return std::any_of(pendingDestroy_.begin(), pendingDestroy_.end(), [this](const PendingDestroy& p) {
-        return !p.isComponent && p.due <= time_.time + kDueSlack;
-    });
-}
-
 void World::runStarts() {
     // An object that asked for its own removal (a duplicate that removes itself in its creation
     // hook) must not start: its start could undo what the original set up.
-    const bool removals = anyObjectRemovalDue();
     // The list may grow while starts run (objects made in start hooks); index loop on purpose.
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
         if (c->destroyed_ || c->started_ || !live(*c)) continue;
-        if (removals && removalPending(*c->gameObject_)) continue;
+        if (!pendingDestroy_.empty() && removalPending(*c->gameObject_)) continue;
         ensureStarted(*c);
     }
     std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_ || c->started_; });
@@ -463,13 +456,12 @@ void World::onActiveChanged(GameObject& o, bool nowActive) {
 
 void World::runList(std::vector<Component*>& list, const char* hook, void (Component::*fn)()) {
     // Components added during the pass are appended; they run from the next pass. Objects on their
-    // way out get no ticks (and no late start) for the rest of their last frame.
-    const bool removals = anyObjectRemovalDue();
+    // way out (asked for earlier, even earlier in this pass) get no more ticks and no late start.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!live(*c)) continue;
-        if (removals && removalPending(*c->gameObject_)) continue;
+        if (!pendingDestroy_.empty() && removalPending(*c->gameObject_)) continue;
         if (!c->started_) ensureStarted(*c);
         if (!live(*c)) continue;
         callHook(*c, hook, [&] { (c->*fn)(); });

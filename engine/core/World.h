@@ -88,8 +88,8 @@ public:
     void destroy(GameObject& object, float delaySeconds = 0);
     void destroy(Component& component, float delaySeconds = 0);
     /// Whether the object is removed, or its removal (or a parent's) is asked for and due by the
-    /// end of this frame: its components get no start hook, no ticks and no engine callbacks for
-    /// the rest of the frame.
+    /// end of this frame: from then on its components get no start hook, no ticks and no engine
+    /// callbacks.
     bool removalPending(const GameObject& object) const;
     /// Removes at once: onDisable and onDestroy run now and references read empty.
     void destroyImmediate(GameObject& object);
@@ -220,8 +220,6 @@ private:
     void wakeComponent(Component& c);
     void ensureStarted(Component& c);
     bool live(const Component& c) const;
-    /// Some object's removal is due by the end of this frame (a cheap test before removalPending).
-    bool anyObjectRemovalDue() const;
     void runStarts();
     void runList(std::vector<Component*>& list, const char* hook, void (Component::*fn)());
     void resumeRoutines(bool physicsTick);

@@ -593,6 +593,11 @@ private:
                     action_ = std::move(a);
                     return;
                 }
+                if (kind == Kind::Set && a.component == "Transform") {
+                    readPlacement(j, p, a);
+                    action_ = std::move(a);
+                    return;
+                }
                 type = componentType(a.component, p + "/component");
             }
         }
@@ -669,6 +674,25 @@ private:
             fail(p + "/value", "must be true or false");
         else if (j.contains("value"))
             a.value = j["value"];
+    }
+
+    /// A "set" of the Transform: one of its vectors, [x, y, z] (angles in degrees).
+    void readPlacement(const TimelineJson& j, const std::string& p, TimelineAction& a) {
+        static const std::vector<std::string> names = {"position", "localPosition", "eulerAngles",
+                                                       "localEulerAngles", "localScale"};
+        if (!require(j, p, "field", "the field's name") || !readName(j, p, "field", a.name)) return;
+        if (std::find(names.begin(), names.end(), a.name) == names.end()) {
+            fail(p + "/field", "Transform has no field " + inQuotes(a.name) + suggestAmong(a.name, names));
+            return;
+        }
+        if (!require(j, p, "value", "[x, y, z]")) return;
+        const TimelineJson& v = j["value"];
+        if (!v.is_array() || v.size() != 3 || !std::all_of(v.begin(), v.end(), [](const TimelineJson& n) {
+                return n.is_number() && std::isfinite(n.get<double>());
+            }))
+            fail(p + "/value", "must be [x, y, z], three numbers");
+        else
+            a.value = v;
     }
 
     TimelineAction action_;  // the last action event read

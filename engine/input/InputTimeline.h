@@ -58,7 +58,10 @@
 //   message      "object", "name", optional "arg" and "children": sends a named message, which
 //                every component of the object with that operation receives ("children": true
 //                sends it to the active objects below as well)
-//   set          "object", "component", "field", "value": sets a field, written as in a scene
+//   set          "object", "component", "field", "value": sets a field, written as in a scene;
+//                also "enabled" of any component, "active" of "GameObject", and "position",
+//                "localPosition", "eulerAngles", "localEulerAngles", "localScale" of "Transform"
+//                ([x, y, z]; moving a character controller's object teleports it)
 //   timeScale    "value": the time scale, 0 or more (0 stops physics, waits and invocations)
 //
 // "object" is a name ("Player"), a path of names from a root ("Canvas/Jump Button"), and

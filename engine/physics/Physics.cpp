@@ -183,13 +183,25 @@ void Physics::syncTransforms() {
 }
 
 void Physics::syncPoses() {
+    // Nothing moved or changed layer since the last look: every query of a frame's enemy
+    // search would otherwise walk every collider again.
+    const unsigned long changes = Transform::changes();
+    if (changes == syncedChanges_) {
+        flushEvents();
+        return;
+    }
+    bool unsettled = false;
     for (Collider* c : colliders_) {
         // The layer too: "ignore my own collider" idioms switch it right before a query.
         if (compareChain(c->binding_.chain) != ChainChange::None ||
             c->gameObject().layer() != c->binding_.desc.layer)
             sync(*c);
+        unsettled = unsettled || !c->binding_.lastError.empty();
     }
     flushEvents();
+    // A change made while syncing (an event handler moving something) is looked at next time;
+    // a collider kept out by bad fields is tried again at every query until they are fixed.
+    syncedChanges_ = unsettled ? ~0ul : changes;
 }
 
 void Physics::sync(Collider& c) {
@@ -212,6 +224,7 @@ void Physics::sync(Collider& c) {
     if (!error.empty()) {
         takeOut(c);
         report(c, b.lastError, error);
+        syncedChanges_ = ~0ul;
         return;
     }
     b.lastError.clear();

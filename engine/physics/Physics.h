@@ -151,6 +151,7 @@ private:
     };
     std::vector<UserSlot> users_;
     std::vector<std::uint32_t> freeUsers_;
+    unsigned long syncedChanges_ = ~0ul;          ///< Transform::changes() at the last full syncPoses
     mutable std::vector<ColliderId> overlapIds_;  ///< overlapSphere's scratch, kept to reuse its memory
 };
 

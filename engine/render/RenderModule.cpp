@@ -90,6 +90,7 @@ void RenderModule::render(World&) {
         if (window_->pixelWidth() <= 0 || window_->pixelHeight() <= 0) return;
         renderer_->render(buildFrame(), uiDrawList());
         if (shotDue()) writeDueShots(renderer_->screenshot());
+        if (overlay_) overlay_();
         window_->swap();
         return;
     }

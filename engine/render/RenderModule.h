@@ -17,6 +17,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/ui/DrawList.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -50,6 +51,9 @@ public:
     /// when there is no usable EGL or no font, std::invalid_argument for a bad size.
     void useOffscreen(int width, int height, const RendererSettings& settings = {});
     bool hasOutput() const { return renderer_ != nullptr; }
+    /// Drawn into the window after the scene, the UI and any screenshot, just before the swap
+    /// (a windowed tool such as the inspector); empty for none.
+    void setOverlay(std::function<void()> overlay) { overlay_ = std::move(overlay); }
     /// The renderer of the chosen output, or null before one is chosen.
     Renderer* renderer() { return renderer_.get(); }
 
@@ -98,6 +102,7 @@ private:
 
     World& world_;
     Window* window_ = nullptr;
+    std::function<void()> overlay_;
     std::unique_ptr<OffscreenContext> offscreen_;
     std::unique_ptr<RenderTarget> target_;
     std::unique_ptr<Renderer> renderer_;

@@ -81,6 +81,59 @@ TEST_F(ProgramTest, CheckReportsEveryBrokenSceneWithFileAndPointer) {
     EXPECT_NE(r.err.find("b.json: /objects/0/position: expected [x, y, z]"), std::string::npos) << r.err;
 }
 
+TEST_F(ProgramTest, CheckNamesLineAndColumnOfNumbersTooLargeAndTellsFoldersFromFiles) {
+    std::ofstream(dir_ / "game.json") << R"({"scenes": ["a.json", "b.json", "dir"]})";
+    std::ofstream(dir_ / "a.json") << "{\"objects\": [\n  {\"name\": \"X\", \"position\": [0, 1e400, 0]}]}";
+    std::ofstream(dir_ / "b.json")
+        << R"({"objects": [{"name": "Y", "components": [{"type": "Buttons", "fields": {"JumpAudio": "t.json"}}]}]})";
+    std::ofstream(dir_ / "t.json") << "{\"name\": \"T\",\n\"position\": [8e888, 0, 0]}";
+    fs::create_directories(dir_ / "dir");
+    const Result r = runWith({"--check", (dir_ / "game.json").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("a.json: malformed JSON at line 2, column 33: number overflow parsing '1e400'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("t.json: malformed JSON at line 2, column 14: number overflow parsing '8e888'"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("dir: is a folder, not a file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("3 errors in"), std::string::npos) << r.err;
+
+    // The game file itself, as a folder and with a number too large.
+    const Result folder = runWith({"--check", dir_.string()});
+    EXPECT_EQ(folder.code, 1);
+    EXPECT_EQ(folder.err.rfind(dir_.string() + ": is a folder, not a file", 0), 0u) << folder.err;
+    std::ofstream(dir_ / "big.json") << R"({"title": "t", "scenes": [1e400]})";
+    const Result big = runWith({"--game", (dir_ / "big.json").string(), "--headless", "--frames", "1"});
+    EXPECT_EQ(big.code, 1);
+    EXPECT_EQ(big.err, (dir_ / "big.json").string() +
+                           ": malformed JSON at line 1, column 27: number overflow parsing '1e400'\n");
+}
+
+TEST_F(ProgramTest, CheckWarnsAboutAGroundProbeThatStopsShortOfTheGround) {
+    auto scene = [&](float probe) {
+        std::ofstream(dir_ / "game.json") << R"({"scenes": ["a.json"]})";
+        std::ofstream(dir_ / "a.json") << R"({"objects": [{"name": "Player", "components": [
+            {"type": "CharacterController", "fields": {"height": 2}},
+            {"type": "CameraRelativeControlMy", "fields": {"distToGround": )"
+                                       << probe << "}}]}]}";
+        return runWith({"--check", (dir_ / "game.json").string()});
+    };
+    const Result half = scene(1);
+    EXPECT_EQ(half.code, 0) << "a warning, not an error";
+    EXPECT_NE(half.out.find("no errors (1 warning)"), std::string::npos) << half.out;
+    EXPECT_EQ(
+        half.err,
+        "warning: a.json: /objects/0/components/1/fields/distToGround: the ground probe reaches 1.03 below "
+        "the origin, but the character controller rests it 1.08 above the ground (half its height plus its "
+        "skin "
+        "width 0.08), so the probe never finds the ground; make distToGround at least 1.05\n");
+    const Result enough = scene(1.05f);
+    EXPECT_EQ(enough.code, 0);
+    EXPECT_EQ(enough.err, "");
+    EXPECT_NE(enough.out.find("no errors\n"), std::string::npos) << enough.out;
+}
+
 TEST_F(ProgramTest, SameInputsGiveTheSameTraceByteForByte) {
     const std::string game =
         std::string(std::getenv("WF_SOURCE_DIR") ? std::getenv("WF_SOURCE_DIR") : ".") + "/content/game.json";

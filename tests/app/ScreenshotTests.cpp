@@ -53,7 +53,7 @@ public:
         }
     }
 };
-const Registration<WindowProbe> kProbe("WindowProbe", [](auto& t) { WF_FIELDS(t, atFrame, action); });
+const Registration<WindowProbe> kWindowProbe("WindowProbe", [](auto& t) { WF_FIELDS(t, atFrame, action); });
 
 struct ShotResult {
     int code;

@@ -43,6 +43,20 @@ Touches& Touches::tap(double t, int finger, Vec2 at, double hold) {
     return down(t, finger, at).up(t + hold, finger);
 }
 
+Touches& Touches::event(Json e) {
+    events_.push_back(std::move(e));
+    return *this;
+}
+
+Touches& Touches::place(double t, const std::string& object, Vec3 position, float yaw) {
+    auto set = [&](const char* field, Vec3 v) {
+        return Json{{"type", "set"},    {"t", t},
+                    {"object", object}, {"component", "Transform"},
+                    {"field", field},   {"value", {v.x, v.y, v.z}}};
+    };
+    return event(set("position", position)).event(set("eulerAngles", {0, yaw, 0}));
+}
+
 std::string Touches::json() const {
     return Json{{"origin", "topLeft"}, {"events", events_}}.dump(2);
 }

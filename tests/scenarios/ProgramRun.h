@@ -26,7 +26,8 @@ inline constexpr double kFrameRate = 60;
 /// default 1280×720 screen, in GUI pixels (origin top-left, y down).
 Vec2 uiCentre(int buildIndex, const std::string& objectName);
 
-/// A touch timeline in GUI pixels (origin top-left); times are seconds from the start of the run.
+/// A touch timeline (and calls into the game) in GUI pixels (origin top-left); times are seconds from the
+/// start of the run.
 class Touches {
 public:
     Touches& down(double t, int finger, Vec2 at);
@@ -34,6 +35,10 @@ public:
     Touches& up(double t, int finger);
     /// A finger that touches `at` and lets go `hold` seconds later: a click on a UI button.
     Touches& tap(double t, int finger, Vec2 at, double hold = 0.1);
+    /// Any timeline event, such as a call, a message or a set (format in engine/input/InputTimeline.h).
+    Touches& event(Json e);
+    /// Puts `object` at `position` facing `yaw` degrees (0 north, 90 east), at `t`.
+    Touches& place(double t, const std::string& object, Vec3 position, float yaw);
     /// The timeline file's text.
     std::string json() const;
 

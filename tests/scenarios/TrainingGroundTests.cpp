@@ -107,25 +107,20 @@ TEST(TrainingGround, SlopeOffTheTowerIsTooSteepToStandOnAndSlidesThePlayerDown) 
 }
 
 TEST(TrainingGround, SlopeCannotBeWalkedUp) {
+    // At the slope's foot (x 16, z 6) facing west, up it; then two seconds of full joystick.
     const Vec2 stick = uiCentre(1, "Joystick");
     Touches t;
-    t.down(0.2, 0, stick)
-        .move(0.22, 0, stick + Vec2{100, 0})   // face east
-        .move(1.22, 0, stick + Vec2{0, -100})  // walk past the tower to x 16
-        .move(3.9, 0, stick + Vec2{-100, 0})   // face north
-        .move(4.9, 0, stick + Vec2{0, -100})   // walk level with the slope, z 6
-        .move(5.9, 0, stick + Vec2{-100, 0})   // face west, towards it
-        .move(6.9, 0, stick + Vec2{0, -100})   // and push into it for two seconds
-        .up(8.9, 0);
+    t.place(0.1, "Player", {16, kTourStandHeight, 6}, 270);
+    t.down(0.2, 0, stick).move(0.22, 0, stick + Vec2{0, -100}).up(2.2, 0);
     ProgramRun run("slope-up");
-    ASSERT_EQ(run.play(t, 9.0, {kTourPosition}, {"--scene", "1"}), 0) << run.errors();
+    ASSERT_EQ(run.play(t, 2.5, {kTourPosition}, {"--scene", "1"}), 0) << run.errors();
 
-    const Vec3 facing = run.vecAt(kTourPosition, 6.9);
-    EXPECT_GT(facing.z, 4.5f);
-    EXPECT_LT(facing.z, 7.5f);
-    EXPECT_GT(facing.x, 14.5f);
-    EXPECT_NEAR(run.highestY(kTourPosition, 6.9, 9.0), kTourStandHeight, 0.02);
-    EXPECT_GT(run.vecAt(kTourPosition, 9.0).x, 13.4f);
+    EXPECT_NEAR(run.vecAt(kTourPosition, 0.15).x, 16, 1e-3);
+    EXPECT_NEAR(run.highestY(kTourPosition, 0.15, 2.5), kTourStandHeight, 0.02);
+    const Vec3 end = run.vecAt(kTourPosition, 2.5);
+    EXPECT_LT(end.x, 15) << "it walked up to the slope";
+    EXPECT_GT(end.x, 13.4f) << "and no further";
+    EXPECT_NEAR(end.z, 6, 0.05);
 }
 
 }  // namespace

@@ -825,22 +825,67 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     std::vector<Hit> hits;
 };
 
-struct OverlapCallback : btCollisionWorld::ContactResultCallback {
-    OverlapCallback(const btCollisionObject* self, std::uint32_t mask, QueryTriggers triggers,
-                    std::vector<ColliderId>& found)
-        : self(self), mask(mask), triggers(triggers), found(found) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return queryAccepts(proxy, mask, triggers);
+/// Whether a sphere touches a collider's shape: closed forms for boxes, spheres and capsules,
+/// Bullet's pair test (through `probe`, the query sphere placed at the centre) for the rest.
+bool sphereTouches(btCollisionWorld& world, btCollisionObject& probe, const btCollisionObject* object,
+                   const btVector3& center, btScalar radius) {
+    const btCollisionShape* shape = object->getCollisionShape();
+    const btVector3 p = object->getWorldTransform().invXform(center);
+    switch (shape->getShapeType()) {
+        case BOX_SHAPE_PROXYTYPE: {
+            const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            const btVector3 nearest(std::clamp(p.x(), -h.x(), h.x()), std::clamp(p.y(), -h.y(), h.y()),
+                                    std::clamp(p.z(), -h.z(), h.z()));
+            return (p - nearest).length2() <= radius * radius;
+        }
+        case SPHERE_SHAPE_PROXYTYPE: {
+            const btScalar reach = static_cast<const btSphereShape*>(shape)->getRadius() + radius;
+            return p.length2() <= reach * reach;
+        }
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* c = static_cast<const btCapsuleShape*>(shape);
+            const int up = c->getUpAxis();
+            btVector3 axisPoint(0, 0, 0);
+            axisPoint[up] = std::clamp(p[up], -c->getHalfHeight(), c->getHalfHeight());
+            const btScalar reach = c->getRadius() + radius;
+            return (p - axisPoint).length2() <= reach * reach;
+        }
+        default: {
+            struct Touch : btCollisionWorld::ContactResultCallback {
+                bool touched = false;
+                btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                         const btCollisionObjectWrapper*, int, int) override {
+                    if (cp.getDistance() <= 0) touched = true;
+                    return 0;
+                }
+            } touch;
+            world.contactPairTest(&probe, const_cast<btCollisionObject*>(object), touch);
+            return touch.touched;
+        }
     }
-    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() > 0) return 0;
-        const btCollisionObject* other =
-            w0->getCollisionObject() == self ? w1->getCollisionObject() : w0->getCollisionObject();
-        if (const ColliderRecord* r = recordOf(other)) found.push_back(r->id);
-        return 0;
+}
+
+/// Visits the broadphase candidates of a sphere query and keeps those it touches.
+struct OverlapVisit : btBroadphaseAabbCallback {
+    OverlapVisit(btCollisionWorld& world, btCollisionObject& probe, const btVector3& center, btScalar radius,
+                 std::uint32_t mask, QueryTriggers triggers, std::vector<ColliderId>& found)
+        : world(world),
+          probe(probe),
+          center(center),
+          radius(radius),
+          mask(mask),
+          triggers(triggers),
+          found(found) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (!queryAccepts(proxy, mask, triggers)) return true;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (sphereTouches(world, probe, object, center, radius)) found.push_back(recordOf(object)->id);
+        return true;
     }
-    const btCollisionObject* self;
+    btCollisionWorld& world;
+    btCollisionObject& probe;
+    btVector3 center;
+    btScalar radius;
     std::uint32_t mask;
     QueryTriggers triggers;
     std::vector<ColliderId>& found;
@@ -1184,12 +1229,17 @@ void Simulation::overlapSphere(const Vec3& center, float radius, std::vector<Col
     out.clear();
     if (!(radius >= 0) || !finite(center)) return;
     Impl& m = *impl_;
+    // Broadphase candidates, then an exact test each: cheaper than a contact test, which would
+    // build a collision algorithm and contact points for every candidate.
+    const btVector3 c = toBt(center), reach(radius, radius, radius);
     m.querySphere.setUnscaledRadius(radius);
-    m.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), toBt(center)));
-    OverlapCallback cb(&m.queryObject, layerMask, triggers, out);
-    m.world.contactTest(&m.queryObject, cb);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    m.queryObject.setWorldTransform(btTransform(btQuaternion::getIdentity(), c));
+    OverlapVisit visit(m.world, m.queryObject, c, radius, layerMask, triggers, out);
+    m.broadphase.aabbTest(c - reach, c + reach, visit);
+    // The order of ids (index, then generation), compared as one number.
+    std::sort(out.begin(), out.end(), [](ColliderId a, ColliderId b) {
+        return (std::uint64_t(a.index) << 32 | a.generation) < (std::uint64_t(b.index) << 32 | b.generation);
+    });
 }
 
 Ray Simulation::screenPointToRay(const RayCamera& camera, const Vec2& screenPoint) {

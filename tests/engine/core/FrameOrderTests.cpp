@@ -100,12 +100,12 @@ TEST(FrameOrder, EveryPhaseOfAFrameInOrder) {
                    "P.update", "V.update", "P.invoke", "module.afterUpdate",                    //
                    "P.lateUpdate", "V.lateUpdate", "module.afterLateUpdate",                    //
                    "P.onGUI", "V.onGUI", "module.render", "module.endFrame"}));
+    // The removal P asks for in its update stops V's ticks at once, V's own update included.
     EXPECT_EQ(frame(ev, 2),
               (Seq{"module.beginFrame",                                                         //
                    "P.fixedUpdate", "V.fixedUpdate", "module.physicsStep", "P.physicsRoutine",  //
-                   "P.update", "V.update", "P.nextFrame", "P.seconds", "P.invoke",              //
-                   "module.afterUpdate", "P.lateUpdate", "V.lateUpdate", "module.afterLateUpdate", "P.onGUI",
-                   "V.onGUI", "module.render",
+                   "P.update", "P.nextFrame", "P.seconds", "P.invoke",                          //
+                   "module.afterUpdate", "P.lateUpdate", "module.afterLateUpdate", "P.onGUI", "module.render",
                    // end of frame: the removal, then the scene load
                    "V.onDisable", "V.onDestroy", "P.onDisable", "P.onDestroy", "N.awake", "N.onEnable",
                    "module.sceneLoaded", "module.endFrame"}));

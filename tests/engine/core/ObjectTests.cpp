@@ -52,10 +52,8 @@ TEST(Removal, AtTheEndOfTheFrameWithItsChildren) {
     EXPECT_FALSE(cr);
     EXPECT_FALSE(w->find("Child"));
     EXPECT_TRUE(w->objects().empty());
-    // Ticks ran in the frame of the request; then removal, children first.
-    const Seq tail(ev.list.end() - 4, ev.list.end());
-    EXPECT_EQ(tail, (Seq{"C.onDisable", "C.onDestroy", "P.onDisable", "P.onDestroy"}));
-    EXPECT_EQ(ev.count("P.update"), 1);
+    // No ticks once the removal is asked for; at the end of the frame the removal, children first.
+    EXPECT_EQ(ev.list, (Seq{"C.onDisable", "C.onDestroy", "P.onDisable", "P.onDestroy"}));
 }
 
 TEST(Removal, NowReadsEmptyAtOnce) {

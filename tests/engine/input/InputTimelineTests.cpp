@@ -184,6 +184,39 @@ TEST(InputTimeline, TopLeftPositionsAndMouseAsTouch) {
     EXPECT_EQ(p.input.getTouch(1).deltaPosition, Vec2(0, -10));  // 10 pixels down the screen
 }
 
+TEST(InputTimeline, TapsLiftTheNextFrameAndEventsMayGiveTheirOwnOrigin) {
+    Player p(R"({"events": [
+        {"frame": 0, "type": "tap", "id": 1, "pos": [10, 20], "origin": "topLeft"},
+        {"frame": 2, "type": "tap", "id": 2, "pos": [30, 40], "frames": 2},
+        {"frame": 2, "type": "drag", "from": [0, 0], "to": [0, 100], "frames": 1, "origin": "topLeft"}]})");
+    const std::vector<std::string> want = {"1 began (10,580)",
+                                           "1 ended (10,580)",
+                                           "2 began (30,40) 0 began (0,600)",
+                                           "2 stationary (30,40) 0 moved (0,500)",
+                                           "2 ended (30,40) 0 ended (0,500)",
+                                           ""};
+    for (const std::string& frame : want) {
+        p.step();
+        std::ostringstream seen;
+        for (const Touch& t : p.input.touches())
+            seen << (seen.tellp() ? " " : "") << t.fingerId << ' ' << touchPhaseName(t.phase) << " ("
+                 << t.position.x << ',' << t.position.y << ')';
+        EXPECT_EQ(seen.str(), frame);
+    }
+    EXPECT_TRUE(p.timeline.finished());
+}
+
+TEST(InputTimeline, CallsReachTheActionHandlerInTheirFrameInOrder) {
+    Player p(R"({"events": [
+        {"frame": 1, "type": "timeScale", "value": 0.5},
+        {"t": 0.0, "type": "timeScale", "value": 2},
+        {"frame": 1, "type": "timeScale", "value": 0}]})");
+    std::vector<std::pair<long, float>> seen;
+    p.timeline.setActionHandler([&](const TimelineAction& a) { seen.emplace_back(p.frame, a.timeScale); });
+    for (int i = 0; i < 3; ++i) p.step();
+    EXPECT_EQ(seen, (std::vector<std::pair<long, float>>{{0, 2}, {1, 0.5f}, {1, 0}}));
+}
+
 TEST(InputTimeline, SameTimelineGivesSameStates) {
     const std::string json = R"({"events": [
         {"t": 0.0, "type": "keyPress", "key": "d", "duration": 0.3},

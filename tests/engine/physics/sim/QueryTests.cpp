@@ -216,6 +216,39 @@ TEST(PhysicsQueries, OverlapSphereFindsEveryTouchingShape) {
     EXPECT_TRUE(buffer.empty());
 }
 
+TEST(PhysicsQueries, OverlapSphereIsExactForEveryShape) {
+    PhysicsScene s;
+    MeshData grid = gridMesh(4, 10);  // a flat mesh at y = 0
+    Pose meshAt;
+    meshAt.position = {0, 0, 0};
+    meshAt.scale = {2, 1, 2};
+    ColliderId mesh = s.world.createCollider(ColliderDesc::triangleMesh(grid), meshAt);
+    Pose capsuleAt;
+    capsuleAt.position = {30, 0, 0};
+    capsuleAt.rotation = angleAxis(90, {0, 0, 1});  // lying along x
+    ColliderId capsule = s.world.createCollider(ColliderDesc::capsule(0.5f, 4), capsuleAt);
+    Pose sphereAt;
+    sphereAt.position = {-30, 0, 0};
+    ColliderId sphere = s.world.createCollider(ColliderDesc::sphere(1), sphereAt);
+    struct Case {
+        Vec3 centre;
+        float radius;
+        std::vector<ColliderId> found;
+    };
+    const Case cases[] = {
+        {{3, 0.9f, 3}, 1.0f, {mesh}},                                         // 0.9 above the mesh
+        {{3, 1.1f, 3}, 1.0f, {}},          {{31.9f, 0, 0}, 0.1f, {capsule}},  // inside the capsule's far cap
+        {{30, 0.95f, 0}, 0.5f, {capsule}}, {{30, 1.05f, 0}, 0.5f, {}},
+        {{32.4f, 0.7f, 0}, 0.5f, {}},  // off the cap's rounded edge, though inside its box
+        {{-30, 1.9f, 0}, 1.0f, {sphere}},  {{-30, 0, 2.1f}, 1.0f, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<ColliderId> found;
+        s.world.overlapSphere(c.centre, c.radius, found);
+        EXPECT_EQ(found, c.found) << c.centre.x << " " << c.centre.y << " " << c.centre.z;
+    }
+}
+
 TEST(PhysicsQueries, ScreenPointToRay) {
     RayCamera cam;
     cam.verticalFov = 90;
