@@ -7,6 +7,8 @@
 #   make test-fast  the normal build's tests only, for quick iterations
 #   make test-tsan  the threaded test programs (TSAN_TESTS) under ThreadSanitizer (CI runs it)
 #   make fuzz       each fuzz program for a minute (FUZZ_SECONDS=N)
+#   make web        build the browser version into build/web/ and serve it (HOST, PORT)
+#   make test-web   build the browser version and play it in headless Chromium (make test ends with it)
 JOBS ?= $(shell nproc)
 CLANG_FORMAT ?= clang-format-14
 # Test programs that run threads of their own (the ad network's loader, the audio device, the
@@ -14,10 +16,14 @@ CLANG_FORMAT ?= clang-format-14
 TSAN_TESTS ?= wf_adsdk_tests wf_ads_tests wf_audio_tests wf_store_tests
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps build run test test-fast test-tsan format format-check fuzz clean
+.PHONY: deps web-deps build run web test test-fast test-tsan test-web format format-check fuzz clean
 
 deps:
 	@scripts/install-deps
+
+# The native build never needs emscripten or a browser; the web targets add them.
+web-deps:
+	@scripts/install-deps --web
 
 build: deps
 	@cmake --preset release >/dev/null
@@ -26,11 +32,16 @@ build: deps
 run: build
 	@scripts/run-game
 
+web: web-deps
+	@JOBS=$(JOBS) scripts/build-web
+	@scripts/serve-web
+
 test: deps format-check test-fast
 	@cmake --preset ci-asan-ubsan >/dev/null
 	@cmake --build build/ci-asan-ubsan -j $(JOBS)
 	@$(SANITIZER_ENV) ctest --test-dir build/ci-asan-ubsan -j $(JOBS) --output-on-failure --timeout 600
 	@scripts/fuzz --short
+	@$(MAKE) --no-print-directory test-web
 
 # Each fuzz program for a minute (FUZZ_SECONDS=N to change), new inputs every run.
 FUZZ_SECONDS ?= 60
@@ -48,6 +59,9 @@ test-tsan: deps
 	@TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 		ctest --test-dir build/ci-tsan -j $(JOBS) --output-on-failure --timeout 600 \
 		-L '^($(subst $() ,|,$(strip $(TSAN_TESTS))))$$'
+
+test-web: web-deps
+	@JOBS=$(JOBS) scripts/test-web
 
 # Fails, naming each file, when a tracked C++ file differs from its clang-format output.
 format-check:

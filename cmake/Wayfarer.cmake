@@ -1,8 +1,11 @@
 # Build helpers shared by every folder.
 
 # lld links the large whole-archive programs several times faster than bfd.
-include(CheckLinkerFlag)
-check_linker_flag(CXX "-fuse-ld=lld" WF_HAVE_LLD)
+# (Emscripten always links with its own wasm-ld.)
+if(NOT EMSCRIPTEN)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" WF_HAVE_LLD)
+endif()
 
 # Files per unity translation unit: large enough that the headers are parsed a few times per
 # folder, small enough that two cores still have work in parallel.

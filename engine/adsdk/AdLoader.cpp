@@ -1,5 +1,7 @@
 #include "engine/adsdk/AdLoader.h"
 
+#include "engine/platform/Platform.h"
+
 namespace wf {
 
 namespace {
@@ -65,11 +67,8 @@ std::unique_ptr<AdLoader::Pending> MainLoopAdLoader::start(Work work) {
 }
 
 std::unique_ptr<AdLoader> makePlatformAdLoader() {
-#if defined(__EMSCRIPTEN__)
-    return std::make_unique<MainLoopAdLoader>();
-#else
+    if (!platform::hasThreads()) return std::make_unique<MainLoopAdLoader>();
     return std::make_unique<ThreadAdLoader>();
-#endif
 }
 
 }  // namespace wf

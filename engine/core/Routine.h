@@ -12,7 +12,8 @@
 // A routine ends when it returns, when it is stopped, or when its object is
 // removed or switched off. A null-reference error inside it ends it with one log line.
 
-#include <coroutine>
+#include "engine/core/Coroutine.h"
+
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -411,8 +411,9 @@ void Physics::moveFreeBodies() {
     const Vec3 g = sim_.gravity();
     for (Rigidbody* rb : bodies_) {
         Rigidbody::FreeBody& f = rb->free_;
-        const bool hasCollider = std::ranges::any_of(rb->gameObject().getComponents<Collider>(),
-                                                     [](const Collider* c) { return c->binding_.listed; });
+        const auto colliders = rb->gameObject().getComponents<Collider>();
+        const bool hasCollider = std::any_of(colliders.begin(), colliders.end(),
+                                             [](const Collider* c) { return c->binding_.listed; });
         if (rb->isKinematic || hasCollider) {
             f = {};
             continue;

@@ -1,8 +1,7 @@
 #include "engine/platform/WebLinks.h"
 
 #include "engine/core/World.h"
-
-#include <SDL.h>
+#include "engine/platform/Platform.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,13 +34,6 @@ std::string shown(std::string_view url) {
     return s;
 }
 
-bool systemBrowser(const std::string& url, std::string& whyNot) {
-    // SDL starts the desktop's URL handler with the address as one argument; no shell sees it.
-    if (SDL_OpenURL(url.c_str()) == 0) return true;
-    whyNot = SDL_GetError();
-    return false;
-}
-
 }  // namespace
 
 bool isWebAddress(std::string_view url) {
@@ -56,7 +48,7 @@ bool isWebAddress(std::string_view url) {
     return std::none_of(url.begin(), url.end(), controlOrSpace);
 }
 
-WebLinks::WebLinks(World& world) : world_(world), browser_(systemBrowser) {}
+WebLinks::WebLinks(World& world) : world_(world), browser_(platform::openInBrowser) {}
 
 bool WebLinks::open(const std::string& url) {
     if (!isWebAddress(url)) {

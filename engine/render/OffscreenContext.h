@@ -23,8 +23,9 @@ public:
 
 private:
     GlApi api_;
-    void* display_ = nullptr;  // EGLDisplay
-    void* context_ = nullptr;  // EGLContext
+    // The browser's form (OffscreenContextWeb.cpp) has no EGL and never sets these.
+    [[maybe_unused]] void* display_ = nullptr;  // EGLDisplay
+    [[maybe_unused]] void* context_ = nullptr;  // EGLContext
 };
 
 }  // namespace wf

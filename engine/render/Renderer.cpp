@@ -541,14 +541,16 @@ void Renderer::drawUi(const DrawList& ui, int width, int height) {
     for (auto& [key, page] : glyphPages_) {
         const GlyphPage& source = font_.pages(key.first)[static_cast<size_t>(key.second)];
         if (page.version == source.version) continue;
+        // Coverage becomes alpha under white, so text goes through the same shader as images. It is
+        // spelled out as RGBA: WebGL 2 has no texture swizzle.
+        glyphUpload_.resize(source.coverage.size() * 4);
+        for (size_t i = 0; i < source.coverage.size(); ++i) {
+            glyphUpload_[i * 4 + 0] = glyphUpload_[i * 4 + 1] = glyphUpload_[i * 4 + 2] = 255;
+            glyphUpload_[i * 4 + 3] = source.coverage[i];
+        }
         gl::BindTexture(GL_TEXTURE_2D, page.texture.id());
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, source.width, source.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                       source.coverage.data());
-        // Coverage becomes alpha under white, so text goes through the same shader as images.
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, source.width, source.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       glyphUpload_.data());
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         page.version = source.version;
     }

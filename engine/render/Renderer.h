@@ -17,10 +17,12 @@
 #include "engine/render/ShaderProgram.h"
 #include "engine/ui/DrawList.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace wf {
 
@@ -103,6 +105,7 @@ private:
     AssetCache<MeshData, GpuMesh> meshes_;
     AssetCache<Image, GpuTexture> textures_;
     std::map<std::pair<int, int>, PageTexture> glyphPages_;  // by (font size, page)
+    std::vector<std::uint8_t> glyphUpload_;                  // a page as RGBA, reused
 };
 
 }  // namespace wf

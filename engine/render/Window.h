@@ -16,7 +16,7 @@ struct WindowSettings {
     int height = 720;
     bool resizable = true;
     bool vsync = true;  ///< swap in step with the display when the driver allows it
-#if defined(__ANDROID__)
+#if defined(__ANDROID__) || defined(__EMSCRIPTEN__)
     GlApi api = GlApi::Es;
 #else
     GlApi api = GlApi::Desktop;

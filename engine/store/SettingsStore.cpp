@@ -1,5 +1,7 @@
 #include "engine/store/SettingsStore.h"
 
+#include "engine/platform/Platform.h"
+
 #include <sqlite3.h>
 
 #include <pwd.h>
@@ -266,13 +268,16 @@ void SettingsStore::write(const std::string& key, const StoredValue& value) {
     }
     // Autocommit: the statement is its own transaction, committed when the step returns.
     stepOnce(db_, s.get(), key, file_);
+    platform::persistWrites(file_.parent_path());
     if (listener_) listener_(key, value);
 }
 
 void SettingsStore::deleteKey(const std::string& key) {
     Stmt s = prepare(db_, "DELETE FROM settings WHERE key = ?1", key, file_);
     stepOnce(db_, s.get(), key, file_);
-    if (sqlite3_changes(db_) > 0 && listener_) listener_(key, std::monostate{});
+    if (sqlite3_changes(db_) == 0) return;
+    platform::persistWrites(file_.parent_path());
+    if (listener_) listener_(key, std::monostate{});
 }
 
 void SettingsStore::deleteAll() {
@@ -293,6 +298,7 @@ void SettingsStore::deleteAll() {
     const int rc = sqlite3_exec(db_, "DELETE FROM settings", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         throw StoreError(file_.string() + ": cannot delete the keys: " + sqlite3_errmsg(db_));
+    platform::persistWrites(file_.parent_path());
     if (listener_)
         for (const std::string& key : keys) listener_(key, std::monostate{});
 }

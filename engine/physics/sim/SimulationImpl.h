@@ -79,7 +79,7 @@ inline ColliderRecord* recordOf(const btCollisionObject* object) {
     return object ? static_cast<ColliderRecord*>(object->getUserPointer()) : nullptr;
 }
 
-struct Simulation::Impl : ContactTracker::Colliders {
+struct Simulation::Impl final : ContactTracker::Colliders {
     /// Decides which broadphase pairs exist: none between two things that never move, none
     /// between solids unless one is dynamic. Objects not made here fall back to Bullet's masks.
     struct PairFilter : btOverlapFilterCallback {
