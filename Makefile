@@ -1,7 +1,7 @@
 # The two commands of the README:
 #   make run    build the game and play it (a window; headless tour without a display)
 #   make test   check the formatting, build and run every test, then again under AddressSanitizer
-#               + UBSan, then a short round of every fuzzer
+#               + UBSan, then a short round of every fuzzer, then the browser version in headless Chromium
 # More:
 #   make format     reformat every source file with the repo's .clang-format
 #   make test-fast  the normal build's tests only, for quick iterations
