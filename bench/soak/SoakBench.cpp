@@ -38,8 +38,14 @@ void soak(benchmark::State& state) {
         world.log().setEcho(false);
         world.setGame(LevelLoader::loadGame(options.contentRoot + "/game.json"));
         world.loadSceneNow(1);
-        GameObject* player = world.find("Player").get();
-        Buttons* buttons = world.find("Controls")->getComponent<Buttons>().get();
+        GameObject* player = nullptr;
+        Buttons* buttons = nullptr;
+        long exits = 0;
+        auto enter = [&] {
+            player = world.find("Player").get();
+            buttons = world.find("Controls")->getComponent<Buttons>().get();
+        };
+        enter();
         std::mt19937 random(11);
         std::uniform_int_distribution<int> turn(-100, 100);
         float x = 0;
@@ -53,6 +59,12 @@ void soak(benchmark::State& state) {
             player->sendMessage("SetXJoystickVale", Value(f % 240 < 60 ? x : 0.0f));
             if (f % 40 == 0) buttons->JumpButton();
             world.step(1.0f / 60);
+            // A run into the gate to the next level is play too: back to the training ground.
+            if (world.sceneIndex() != 1) {
+                ++exits;
+                world.loadSceneNow(1);
+                enter();
+            }
             const Vec3 p = player->transform().position();
             if (!(std::abs(p.x) < 20 && p.z > -12 && p.z < 32 && p.y > -1)) ++outside;
         }
@@ -63,6 +75,7 @@ void soak(benchmark::State& state) {
             100.0 * static_cast<double>(endKb - startKb) / static_cast<double>(startKb);
         state.counters["frames_outside"] = static_cast<double>(outside);
         state.counters["frames"] = static_cast<double>(frames);
+        state.counters["exits_taken"] = static_cast<double>(exits);
     }
 }
 BENCHMARK(soak)->Name("Soak/Million")->Arg(1000000)->Iterations(1)->Unit(benchmark::kSecond);

@@ -32,6 +32,7 @@ TEST(LevelBounds, MinutesOfRunningAndJumpingIntoTheTrainingGroundsWallsKeepThePl
         player.sendMessage("SetXJoystickVale", Value(frame % 240 < 60 ? x : 0.0f));
         if (frame % 40 == 0) buttons.JumpButton();
         w.step();
+        ASSERT_EQ(w->sceneIndex(), 1) << "the run left through the level's exit at frame " << frame;
         const Vec3 p = player.transform().position();
         ASSERT_TRUE(std::abs(p.x) < 20 && p.z > -12 && p.z < 32 && p.y > -1)
             << "left the level at frame " << frame << ": (" << p.x << ", " << p.y << ", " << p.z << ")";
