@@ -9,6 +9,7 @@
 // end), damage (health taken during the timed frames), found (colliders per overlap), allocs
 // (heap allocations per iteration).
 
+#include "bench/Lcg.h"
 #include "combat/AIset.h"
 #include "combat/Status.h"
 #include "engine/anim/AnimatorController.h"
@@ -56,16 +57,6 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace wf {
 namespace {
-
-/// Fixed-seed generator, the same on every platform.
-struct Lcg {
-    std::uint32_t state = 12345;
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return float(state >> 8) / float(1u << 24);
-    }
-    float range(float lo, float hi) { return lo + (hi - lo) * next(); }
-};
 
 /// The fight's templates and controller in a content folder of the benchmark's own.
 class Content {

@@ -4,6 +4,7 @@
 // through our query layer against raw Bullet calls on the same world. Counters report seconds per
 // character per step and per ray.
 
+#include "bench/Lcg.h"
 #include "engine/core/MeshData.h"
 #include "engine/physics/sim/Simulation.h"
 #include "engine/physics/sim/SimulationImpl.h"
@@ -27,16 +28,6 @@ constexpr float kHalfSize = 100;  // terrain spans −100…100 in x and z
 constexpr int kCells = 200;
 constexpr float kSpeed = 3;
 constexpr float kGravity = 20;
-
-/// Fixed-seed generator, the same on every platform.
-struct Lcg {
-    std::uint32_t state = 12345;
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return float(state >> 8) / float(1u << 24);
-    }
-    float range(float lo, float hi) { return lo + (hi - lo) * next(); }
-};
 
 float terrainHeight(float x, float z) {
     return 0.8f * std::sin(x * 0.21f) * std::cos(z * 0.17f) + 0.3f * std::sin(z * 0.5f);

@@ -5,6 +5,7 @@
 // relaunch a projectile that reaches the ground the same way, and both count on the timed frames
 // what they did: hits on targets and relaunched (landed) projectiles, per frame.
 
+#include "bench/Lcg.h"
 #include "engine/core/Core.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -40,16 +41,6 @@ constexpr float kTargetSpeed = 1.5f;  // m/s
 constexpr float kTargetTurn = 20;     // degrees a second: circles of about 4 m
 constexpr float kRadius = 0.3f;
 const Vec3 kTargetSize{3, 2, 3};
-
-/// Fixed-seed generator, the same on every platform.
-struct Lcg {
-    std::uint32_t state = 12345;
-    float next() {
-        state = state * 1664525u + 1013904223u;
-        return float(state >> 8) / float(1u << 24);
-    }
-    float range(float lo, float hi) { return lo + (hi - lo) * next(); }
-};
 
 /// Where and how fast a projectile (re)starts its flight.
 void launch(Lcg& rng, Vec3& at, Vec3& velocity) {
