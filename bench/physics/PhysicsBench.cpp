@@ -437,6 +437,39 @@ void BM_RaycastRawBullet(benchmark::State& state) {
     reportPerRay(state);
 }
 
+/// The player's ground probe: a short ray straight down from a standing character's centre,
+/// 1.03 long, as the movement component casts it twice a frame. Over step tops (boxes) or
+/// over bare terrain; every probe must find the ground.
+void BM_GroundProbe(benchmark::State& state) {
+    static const MeshData terrain = terrainMesh();
+    const std::vector<SceneBox> boxes = sceneBoxes(60);
+    Simulation world;
+    buildScene(world, terrain, boxes);
+    const bool overSteps = state.range(0) != 0;
+    std::vector<Vec3> from;
+    Lcg rng;
+    for (const SceneBox& b : boxes) {
+        if (overSteps != b.isStep) continue;
+        if (overSteps) {
+            Vec3 top = b.centre + Vec3(rng.range(-1.4f, 1.4f), b.half.y, rng.range(-1.4f, 1.4f));
+            from.push_back(top + Vec3(0, 1, 0));
+        } else {
+            float x = rng.range(-90, 90), z = rng.range(-90, 90);
+            from.emplace_back(x, meshHeight(x, z) + 1, z);
+        }
+    }
+    std::int64_t probes = 0, found = 0;
+    for (auto _ : state) {
+        for (const Vec3& p : from) {
+            found += world.raycast(p, {0, -1, 0}, 1.03f) ? 1 : 0;
+            ++probes;
+        }
+    }
+    if (found != probes) state.SkipWithError("a ground probe missed the ground");
+    state.counters["per_probe"] = benchmark::Counter(
+        double(from.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 /// For scale: one capsule sweep of one unit over the terrain, through the world.
 void BM_CapsuleSweepOneUnit(benchmark::State& state) {
     static const MeshData terrain = terrainMesh();
@@ -474,6 +507,7 @@ BENCHMARK(BM_OurController)->Apply(walkArgs);
 BENCHMARK(BM_BulletKinematicController)->Apply(walkArgs);
 BENCHMARK(BM_RaycastOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaycastRawBullet)->Arg(kExactRays)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroundProbe)->ArgName("over_steps")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CapsuleSweepOneUnit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
