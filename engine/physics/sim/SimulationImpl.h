@@ -39,6 +39,27 @@ struct ControllerState {
     bool destroyPending = false;
 };
 
+/// What one controller move may touch, gathered once for the box its sweeps stay in, so the
+/// sweeps of the move test this list instead of walking the broadphase and mesh trees each.
+struct SweepCandidates {
+    /// A mesh triangle in its collider's local (scaled) space, with its unit normal and bounds.
+    struct Triangle {
+        btVector3 corner[3];
+        btVector3 normal;
+        btVector3 lo, hi;
+        int part = 0, index = 0;
+    };
+    /// A mesh collider and its run of triangles in `triangles`.
+    struct Mesh {
+        const btCollisionObject* object = nullptr;
+        std::size_t first = 0, count = 0;
+    };
+    std::vector<const btCollisionObject*> solids;  ///< every candidate that is not a mesh
+    std::vector<Mesh> meshes;
+    std::vector<Triangle> triangles;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  ///< world box the lists cover
+};
+
 struct ColliderRecord {
     ColliderId id;
     std::uint64_t user = 0;
@@ -175,6 +196,8 @@ struct Simulation::Impl final : ContactTracker::Colliders {
 
     // Character controllers (ControllerMove.cpp).
     unsigned moveController(ColliderRecord& r, const Vec3& displacement, float deltaTime);
+    /// Reused by every move, so a steady walk allocates nothing; free again once a move ends.
+    SweepCandidates sweepCandidates;
     void setControllerPosition(ColliderRecord& r, const Vec3& position);
     void setControllerDesc(ColliderRecord& r, const CharacterControllerDesc& desc);
 
