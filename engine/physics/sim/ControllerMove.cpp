@@ -398,16 +398,22 @@ void ControllerMove::place(const btVector3& centre) {
 
 void ControllerMove::recover() {
     std::uint64_t since = state_.recoverFromAll ? 0 : state_.checkedStamp;
+    bool clear = false;
     for (int i = 0; i < kRecoveryIterations; ++i) {
         RecoveryOverlapCallback cb(record_.object.get(), since);
         world_.world.contactTest(record_.object.get(), cb);
-        if (cb.normal.isZero()) break;
+        if (cb.normal.isZero()) {
+            clear = true;
+            break;
+        }
         btVector3 centre = record_.object->getWorldTransform().getOrigin();
         place(centre + cb.normal * (skin_ - cb.depth));
         // Being pushed out of one thing can push into something that never moved.
         since = 0;
     }
-    state_.recoverFromAll = false;
+    // Pushed to and fro between things until out of tries, it may have been left inside one
+    // that never moves; later moves must look at that one too until a push ends clear.
+    state_.recoverFromAll = !clear;
 }
 
 void ControllerMove::slide(Attempt& a, btVector3 motion, Pass pass) {

@@ -140,4 +140,15 @@ TEST(ControllerReach, CrowdAmongWallsAndStepsStaysOutOfEverything) {
     EXPECT_GT(walked / float(walkers.size() * frames) / Time::kFixedDeltaTime, 2.0f);
 }
 
+TEST(ControllerReach, APushOutLeftInsideAWallIsFinishedByALaterMove) {
+    PhysicsScene s;
+    s.box({-0.5f, 0, 0}, {1, 4, 10});                                  // its face at x = 0
+    ColliderId other = s.box({1.5f, 0, 0}, {1, 4, 10});                // and this one's at x = 1
+    ControllerHandle cc = s.world.createController({}, {0.2f, 0, 0});  // too wide for the gap between
+    cc.move({0, 0, 0});
+    s.world.destroyCollider(other);
+    for (int i = 0; i < 2; ++i) cc.move({0, 0, 0});
+    EXPECT_NEAR(cc.position().x, kAxisToWall, 2e-3f);
+}
+
 }  // namespace wf::test
