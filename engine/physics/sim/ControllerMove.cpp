@@ -566,9 +566,9 @@ unsigned Simulation::Impl::moveController(ColliderRecord& r, const Vec3& displac
     unsigned flags = c.flags;
     if (count == 0 || !c.hook) return flags;
 
-    // A copy, so a hook may replace itself; the depth defers removal of this controller
+    // Held here, so a hook may replace itself; the depth defers removal of this controller
     // until the hooks are done with it.
-    ControllerHandle::ContactHook hook = c.hook;
+    std::shared_ptr<const ControllerHandle::ContactHook> hook = c.hook;
     struct Depth {
         Simulation::Impl& world;
         ColliderRecord& r;
@@ -577,7 +577,7 @@ unsigned Simulation::Impl::moveController(ColliderRecord& r, const Vec3& displac
             if (--r.controller->hookDepth == 0 && r.controller->destroyPending) world.release(r);
         }
     } depth(*this, r);
-    for (int i = 0; i < count && !c.destroyPending; ++i) hook(mover.hits[std::size_t(i)]);
+    for (int i = 0; i < count && !c.destroyPending; ++i) (*hook)(mover.hits[std::size_t(i)]);
     return flags;
 }
 

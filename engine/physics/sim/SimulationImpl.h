@@ -31,7 +31,8 @@ struct ControllerState {
     Vec3 position{0, 0, 0};
     unsigned flags = CollidedNone;
     Vec3 velocity{0, 0, 0};
-    ControllerHandle::ContactHook hook;
+    /// Shared, so a move keeps the hook it calls alive without copying it (a copy may allocate).
+    std::shared_ptr<const ControllerHandle::ContactHook> hook;
     std::unique_ptr<btCapsuleShape> sweepShape;  ///< the capsule grown by the skin
     std::uint64_t checkedStamp = 0;              ///< world stamp when overlaps were last resolved
     bool recoverFromAll = true;  ///< teleported or resized: test every neighbour, not just movers
