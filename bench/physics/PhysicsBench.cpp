@@ -1,8 +1,8 @@
 // Character controllers walking a triangle-mesh terrain with walls and steps, ours against
 // Bullet's btKinematicCharacterController on the same world (a sparse one and a dense one) over
 // the same fixed number of steps, with what the characters did on those timed steps; ray casts
-// through our query layer against raw Bullet calls on the same world. Counters report seconds per
-// character per step and per ray.
+// through our query layer against raw Bullet calls on the same world, and the player's short
+// ground probe. Counters report seconds per character per step, per ray and per probe.
 
 #include "bench/Lcg.h"
 #include "engine/core/MeshData.h"
