@@ -47,6 +47,8 @@ private:
 struct AssetTypeInfo {
     std::string name;  ///< as shown to designers: "AudioClip", "Template", "Texture"…
     std::function<std::shared_ptr<const void>(const std::string& file, AssetStore& store)> load;
+    /// False for a type that lives as long as the world once loaded (a template's tree is in the world).
+    bool releasable = true;
 };
 
 /// Process-wide table of asset types, filled by static registration.
@@ -63,14 +65,18 @@ private:
     std::map<std::type_index, AssetTypeInfo> types_;
 };
 
-/// Registers asset type T under `name` with a loader returning std::shared_ptr<T>.
+/// Registers asset type T under `name` with a loader returning std::shared_ptr<T>; see
+/// AssetTypeInfo::releasable.
 template <class T>
 struct AssetRegistration {
     AssetRegistration(const char* name,
-                      std::function<std::shared_ptr<T>(const std::string&, AssetStore&)> load) {
-        AssetTypes::instance().add(typeid(T), {name, [load](const std::string& f, AssetStore& s) {
+                      std::function<std::shared_ptr<T>(const std::string&, AssetStore&)> load,
+                      bool releasable = true) {
+        AssetTypes::instance().add(typeid(T), {name,
+                                               [load](const std::string& f, AssetStore& s) {
                                                    return std::shared_ptr<const void>(load(f, s));
-                                               }});
+                                               },
+                                               releasable});
     }
 };
 
@@ -100,20 +106,38 @@ public:
         auto p = std::static_pointer_cast<const T>(loadRaw(typeid(T), path));
         return Asset<T>(std::move(p), path);
     }
-    /// Puts an asset made in code under a path (tests, generated content).
+    /// Puts an asset made in code under a path (tests, generated content); it is never released,
+    /// having no file to be loaded from again.
     template <class T>
     Asset<T> put(const std::string& path, std::shared_ptr<const T> asset) {
-        cache_[{std::type_index(typeid(T)), path}] = asset;
+        const Key key{std::type_index(typeid(T)), path};
+        cache_[key] = asset;
+        made_.insert(key);
         return Asset<T>(std::move(asset), path);
     }
-    void clear() { cache_.clear(); }
+    void clear() {
+        cache_.clear();
+        made_.clear();
+    }
+    /// Drops every loaded asset that nothing outside the store holds any more (the world does this
+    /// once the objects of a replaced scene are gone); returns how many went.
+    int releaseUnused();
+    /// Number of assets held now.
+    std::size_t size() const { return cache_.size(); }
+    /// Whether the asset of type T under `path` is held now.
+    template <class T>
+    bool holds(const std::string& path) const {
+        return cache_.count({std::type_index(typeid(T)), path}) > 0;
+    }
 
 private:
+    using Key = std::pair<std::type_index, std::string>;
     std::shared_ptr<const void> loadRaw(std::type_index type, const std::string& path);
     World& world_;
     std::string root_ = "content";
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
-    std::set<std::pair<std::type_index, std::string>> loading_;  // being loaded now, to catch cycles
+    std::map<Key, std::shared_ptr<const void>> cache_;
+    std::set<Key> made_;     // put in code
+    std::set<Key> loading_;  // being loaded now, to catch cycles
 };
 
 }  // namespace wf

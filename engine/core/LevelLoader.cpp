@@ -377,11 +377,15 @@ std::vector<std::string> LevelLoader::check(const std::string& gameFile, std::ve
 }
 
 namespace {
-const AssetRegistration<Template> kTemplate("Template", [](const std::string& file, AssetStore& store) {
-    // Shown relative to the content folder, as level data names it.
-    std::string shown = std::filesystem::relative(file, store.root()).string();
-    return std::const_pointer_cast<Template>(LevelLoader::loadTemplate(store.world(), file, shown));
-});
+// Kept for the world's life: the template's dormant tree is in the world, not in the asset.
+const AssetRegistration<Template> kTemplate(
+    "Template",
+    [](const std::string& file, AssetStore& store) {
+        // Shown relative to the content folder, as level data names it.
+        std::string shown = std::filesystem::relative(file, store.root()).string();
+        return std::const_pointer_cast<Template>(LevelLoader::loadTemplate(store.world(), file, shown));
+    },
+    false);
 }  // namespace
 
 }  // namespace wf
