@@ -69,9 +69,9 @@ int AssetStore::releaseUnused() {
     for (bool dropped = true; dropped;) {
         dropped = false;
         for (auto it = cache_.begin(); it != cache_.end();) {
-            const AssetTypeInfo* info = AssetTypes::instance().find(it->first.first);
-            const bool releasable = !info || info->releasable;
-            if (it->second.use_count() == 1 && releasable && !made_.count(it->first)) {
+            if (it->second.use_count() == 1 && !made_.count(it->first)) {
+                const AssetTypeInfo* info = AssetTypes::instance().find(it->first.first);
+                if (info && info->release) info->release(it->second.get(), *this);
                 it = cache_.erase(it);
                 ++released;
                 dropped = true;

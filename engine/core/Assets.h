@@ -47,8 +47,9 @@ private:
 struct AssetTypeInfo {
     std::string name;  ///< as shown to designers: "AudioClip", "Template", "Texture"…
     std::function<std::shared_ptr<const void>(const std::string& file, AssetStore& store)> load;
-    /// False for a type that lives as long as the world once loaded (a template's tree is in the world).
-    bool releasable = true;
+    /// Run when the store lets go of an asset of this type, for what it keeps outside itself (a
+    /// template's tree lives in the world); may be empty.
+    std::function<void(const void* asset, AssetStore& store)> release;
 };
 
 /// Process-wide table of asset types, filled by static registration.
@@ -65,18 +66,21 @@ private:
     std::map<std::type_index, AssetTypeInfo> types_;
 };
 
-/// Registers asset type T under `name` with a loader returning std::shared_ptr<T>; see
-/// AssetTypeInfo::releasable.
+/// Registers asset type T under `name` with a loader returning std::shared_ptr<T>, and
+/// optionally what to do when the store lets go of one (see AssetTypeInfo::release).
 template <class T>
 struct AssetRegistration {
     AssetRegistration(const char* name,
                       std::function<std::shared_ptr<T>(const std::string&, AssetStore&)> load,
-                      bool releasable = true) {
-        AssetTypes::instance().add(typeid(T), {name,
-                                               [load](const std::string& f, AssetStore& s) {
-                                                   return std::shared_ptr<const void>(load(f, s));
-                                               },
-                                               releasable});
+                      std::function<void(const T&, AssetStore&)> release = {}) {
+        AssetTypeInfo info{name, [load](const std::string& f, AssetStore& s) {
+                               return std::shared_ptr<const void>(load(f, s));
+                           }};
+        if (release)
+            info.release = [release](const void* asset, AssetStore& s) {
+                release(*static_cast<const T*>(asset), s);
+            };
+        AssetTypes::instance().add(typeid(T), std::move(info));
     }
 };
 
@@ -119,8 +123,9 @@ public:
         cache_.clear();
         made_.clear();
     }
-    /// Drops every loaded asset that nothing outside the store holds any more (the world does this
-    /// once the objects of a replaced scene are gone); returns how many went.
+    /// Drops every loaded asset that nothing outside the store holds any more, running its type's
+    /// release (the world does this once the objects of a replaced scene are gone); returns how
+    /// many went.
     int releaseUnused();
     /// Number of assets held now.
     std::size_t size() const { return cache_.size(); }

@@ -377,7 +377,6 @@ std::vector<std::string> LevelLoader::check(const std::string& gameFile, std::ve
 }
 
 namespace {
-// Kept for the world's life: the template's dormant tree is in the world, not in the asset.
 const AssetRegistration<Template> kTemplate(
     "Template",
     [](const std::string& file, AssetStore& store) {
@@ -385,7 +384,10 @@ const AssetRegistration<Template> kTemplate(
         std::string shown = std::filesystem::relative(file, store.root()).string();
         return std::const_pointer_cast<Template>(LevelLoader::loadTemplate(store.world(), file, shown));
     },
-    false);
+    // The dormant tree lives in the world, not in the asset: it goes with it.
+    [](const Template& t, AssetStore& store) {
+        if (GameObject* root = t.root.get()) store.world().destroyImmediate(*root);
+    });
 }  // namespace
 
 }  // namespace wf

@@ -573,7 +573,11 @@ void World::compact() {
     // level played keeps its decoded sounds and images for the rest of the run.
     if (releaseAssets_) {
         releaseAssets_ = false;
-        assets_.releaseUnused();
+        // A template let go takes its tree with it, which may hold the last use of other assets.
+        if (assets_.releaseUnused() > 0 && needsCompact_) {
+            releaseAssets_ = true;
+            compact();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "app/Program.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioModule.h"
+#include "engine/core/LevelLoader.h"
 #include "engine/physics/Physics.h"
 #include "tests/scenarios/ProgramRun.h"
 #include "tests/support/TestWorld.h"
@@ -126,33 +127,35 @@ TEST(TrainingGround, SlopeCannotBeWalkedUp) {
     EXPECT_NEAR(end.z, 6, 0.05);
 }
 
-// Running through the gate and back, over and over, must not pile anything up: after the first
-// trip (which loads the next level's templates, kept for the run) the objects, colliders, sound
-// sources, routines and loaded assets stay where they are, and the next level's music is let go
-// each time it is left.
-TEST(TrainingGround, ManyTripsThroughTheGateLeaveWhatOneTripLeaves) {
+// Running through the gate and back, over and over, must not pile anything up: the objects,
+// colliders, sound sources, routines and loaded assets stay where one load leaves them, and the
+// next level's music and templates are let go each time it is left.
+TEST(TrainingGround, ManyTripsThroughTheGateLeaveWhatOneLoadLeaves) {
     TestWorld w(TestWorld::defaultOptions(), 1.0f / 60);
     w.loadGame("game.json", 1);
+    w.step(30);
     struct Counts {
         size_t objects, colliders, sources, assets;
         int routines;
         bool operator==(const Counts&) const = default;
     };
-    auto trip = [&] {
-        w->loadScene(2);
-        w.step(30);
-        EXPECT_TRUE(w->assets().holds<AudioClip>("audio/music-river.wav"));
-        w->loadScene(1);
-        w.step(30);
-        EXPECT_FALSE(w->assets().holds<AudioClip>("audio/music-river.wav")) << "the next level's music stays";
+    auto counts = [&] {
         return Counts{w->objects().size(), w->module<Physics>().colliderCount(),
                       w->module<AudioModule>().sourceCount(), w->assets().size(), w->activeRoutineCount()};
     };
-    const Counts once = trip();
-    for (int i = 2; i <= 12; ++i) {
-        const Counts now = trip();
-        ASSERT_TRUE(now == once) << "after trip " << i << ": objects " << now.objects << " (" << once.objects
-                                 << "), colliders " << now.colliders << " (" << once.colliders
+    const Counts once = counts();
+    for (int trip = 1; trip <= 12; ++trip) {
+        w->loadScene(2);
+        w.step(30);
+        ASSERT_TRUE(w->assets().holds<AudioClip>("audio/music-river.wav"));
+        ASSERT_TRUE(w->assets().holds<Template>("templates/intro-creak.json"));
+        w->loadScene(1);
+        w.step(30);
+        EXPECT_FALSE(w->assets().holds<AudioClip>("audio/music-river.wav")) << "the next level's music stays";
+        EXPECT_FALSE(w->assets().holds<Template>("templates/intro-creak.json"));
+        const Counts now = counts();
+        ASSERT_TRUE(now == once) << "after trip " << trip << ": objects " << now.objects << " ("
+                                 << once.objects << "), colliders " << now.colliders << " (" << once.colliders
                                  << "), sources " << now.sources << " (" << once.sources << "), assets "
                                  << now.assets << " (" << once.assets << "), routines " << now.routines
                                  << " (" << once.routines << ")";

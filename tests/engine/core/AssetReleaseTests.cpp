@@ -2,6 +2,7 @@
 // one shares is kept without loading it again, and reloading a level leaves memory where one
 // load leaves it.
 
+#include "engine/core/LevelLoader.h"
 #include "tests/engine/core/CoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +45,9 @@ class Busker : public Component {
 public:
     Asset<TestTune> tune;
     Asset<TestSheet> sheet;
+    Asset<Template> encore;
 };
-const Registration<Busker> kBusker("TestBusker", [](auto& t) { WF_FIELDS(t, tune, sheet); });
+const Registration<Busker> kBusker("TestBusker", [](auto& t) { WF_FIELDS(t, tune, sheet, encore); });
 
 struct Town {
     TempFolder content;
@@ -57,8 +59,12 @@ struct Town {
         content.write("shared.tune", "fa so");
         content.write("harbour.tune", "la ti");
         content.write("square.sheet", "square.tune");
+        content.write("encore.tune", "do do");
+        content.write(
+            "encore.json",
+            R"({"name": "Encore", "components": [{"type": "TestBusker", "fields": {"tune": "encore.tune"}}]})");
         content.write("square.json", scene(R"(
-            {"name": "Fiddler", "components": [{"type": "TestBusker", "fields": {"sheet": "square.sheet"}}]},
+            {"name": "Fiddler", "components": [{"type": "TestBusker", "fields": {"sheet": "square.sheet", "encore": "encore.json"}}]},
             {"name": "Piper", "components": [{"type": "TestBusker", "fields": {"tune": "shared.tune"}}]})"));
         content.write("harbour.json", scene(R"(
             {"name": "Sailor", "components": [{"type": "TestBusker", "fields": {"tune": "harbour.tune"}}]},
@@ -78,10 +84,15 @@ TEST(AssetRelease, ASceneChangeLetsGoOfWhatOnlyTheOldSceneUsedAndKeepsWhatTheNew
     Town t;
     ASSERT_TRUE(t.assets().holds<TestSheet>("square.sheet"));
     ASSERT_TRUE(t.assets().holds<TestTune>("square.tune"));
+    const Ref<GameObject> encoreTree = t.assets().load<Template>("encore.json")->root;
+    ASSERT_TRUE(encoreTree);
 
     t.go(1);
     EXPECT_FALSE(t.assets().holds<TestSheet>("square.sheet"));
     EXPECT_FALSE(t.assets().holds<TestTune>("square.tune")) << "held only by the sheet that went";
+    EXPECT_FALSE(t.assets().holds<Template>("encore.json"));
+    EXPECT_FALSE(encoreTree) << "a template let go takes its tree out of the world";
+    EXPECT_FALSE(t.assets().holds<TestTune>("encore.tune")) << "held only by the template's tree";
     EXPECT_TRUE(t.assets().holds<TestTune>("shared.tune"));
     EXPECT_TRUE(t.assets().holds<TestTune>("harbour.tune"));
     EXPECT_EQ(tuneLoads()["shared.tune"], 1) << "a tune both scenes use is not loaded again";
