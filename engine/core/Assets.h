@@ -1,6 +1,6 @@
 #pragma once
 // Assets referenced by level data: paths relative to the content folder,
-// loaded once per world and shared.
+// loaded once and shared while anything uses them.
 
 #include <filesystem>
 #include <functional>
