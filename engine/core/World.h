@@ -268,6 +268,7 @@ private:
     RoutineId nextRoutine_ = 1;
     std::uint64_t nextInvocation_ = 1;
     bool needsCompact_ = false;
+    bool releaseAssets_ = false;  // a scene was replaced: drop its assets once its objects are freed
     bool quitRequested_ = false;
     HookContext current_;
 
