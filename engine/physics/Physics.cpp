@@ -59,28 +59,12 @@ ChainChange compareChain(const Chain& chain) {
     return p ? ChainChange::Reparented : change;
 }
 
-void snapshot(Chain& chain, const Transform& t) {
-    chain.depth = 0;
-    for (const Transform* p = &t; p; p = p->parent(), ++chain.depth) {
-        if (chain.depth == Chain::kMaxDepth) {
-            chain.depth = Chain::kMaxDepth + 1;
-            return;
-        }
-        chain.links[std::size_t(chain.depth)] = p;
-        chain.versions[std::size_t(chain.depth)] = p->version();
-    }
-}
-
-int collidersOn(const GameObject& o) {
-    int n = 0;
-    o.forEachComponent<Collider>([&](Collider&) { ++n; });
-    return n;
-}
-
 Rigidbody* activeBody(const GameObject& o) {
-    for (Rigidbody* rb : o.getComponents<Rigidbody>())
-        if (rb->isActiveAndEnabled()) return rb;
-    return nullptr;
+    Rigidbody* found = nullptr;
+    o.forEachComponent<Rigidbody>([&](Rigidbody& rb) {
+        if (!found && rb.isActiveAndEnabled()) found = &rb;
+    });
+    return found;
 }
 
 bool overrides(const Component& c, unsigned hook) {
@@ -130,6 +114,7 @@ void Physics::leave(Collider& c) {
     colliders_[b.slot] = last;
     last->binding_.slot = b.slot;
     colliders_.pop_back();
+    clean(c);
     b.listed = false;
     unbind(c.gameObject(), false);
     takeOut(c);
@@ -151,6 +136,7 @@ void Physics::takeOut(Collider& c) {
     if (!b.inWorld) return;
     sim_.setEnabled(b.id, false);
     b.inWorld = false;
+    relist(c);
 }
 
 void Physics::addBody(Rigidbody& body) {
@@ -159,18 +145,22 @@ void Physics::addBody(Rigidbody& body) {
 }
 
 void Physics::unbind(GameObject& object, bool below) {
-    for (Collider* c : object.getComponents<Collider>()) c->binding_.bound = false;
+    object.forEachComponent<Collider>([&](Collider& c) {
+        c.binding_.bound = false;
+        markDirty(c);
+    });
     if (below)
         for (Transform* child : object.transform().children()) unbind(child->gameObject(), true);
 }
 
 Collider* Physics::simulatedCollider(Rigidbody& body) {
+    // sync() neither adds nor removes components, so the object's list can be walked as it is.
     Collider* found = nullptr;
-    for (Collider* c : body.gameObject().getComponents<Collider>()) {
-        sync(*c);
-        const ColliderBinding& b = c->binding_;
-        if (!found && b.inWorld && b.role == ColliderBinding::Role::Body && b.body == &body) found = c;
-    }
+    body.gameObject().forEachComponent<Collider>([&](Collider& c) {
+        sync(c);
+        const ColliderBinding& b = c.binding_;
+        if (!found && b.inWorld && b.role == ColliderBinding::Role::Body && b.body == &body) found = &c;
+    });
     flushEvents();
     return found;
 }
@@ -180,40 +170,106 @@ void Physics::removeBody(Rigidbody& body) {
     unbind(body.gameObject(), true);
 }
 
+// --- What changed since the last sync ---------------------------------------------------------
+
+void Physics::transformChanged(Transform& t) {
+    markBelow(t);
+}
+
+void Physics::markBelow(Transform& t) {
+    t.gameObject().forEachComponent<Collider>([&](Collider& c) { markDirty(c); });
+    // Only watched children have colliders on or below them (snapshot() watches whole chains).
+    for (Transform* child : t.children())
+        if (child->watcher() == this) markBelow(*child);
+}
+
+void Physics::markDirty(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    if (!b.listed || b.dirty) return;
+    b.dirty = true;
+    b.dirtySlot = dirty_.size();
+    dirty_.push_back(&c);
+}
+
+void Physics::clean(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    if (!b.dirty) return;
+    Collider* last = dirty_.back();
+    dirty_[b.dirtySlot] = last;
+    last->binding_.dirtySlot = b.dirtySlot;
+    dirty_.pop_back();
+    b.dirty = false;
+}
+
+void Physics::snapshot(Chain& chain, Transform& t) {
+    chain.depth = 0;
+    for (Transform* p = &t; p; p = p->parent()) {
+        // Past the depth kept, the parents are still watched, so that their moves mark the collider.
+        p->watch(this);
+        if (chain.depth > Chain::kMaxDepth) continue;
+        if (chain.depth == Chain::kMaxDepth) {
+            chain.depth = Chain::kMaxDepth + 1;
+            continue;
+        }
+        chain.links[std::size_t(chain.depth)] = p;
+        chain.versions[std::size_t(chain.depth)] = p->version();
+        ++chain.depth;
+    }
+}
+
+void Physics::placed(Collider& c, bool wasDirty) {
+    ColliderBinding& b = c.binding_;
+    Transform& t = c.transform();
+    snapshot(b.chain, t);
+    if (wasDirty || !b.dirty) return;
+    // Setting the transform marked this collider, whose new pose the simulation already has; other
+    // colliders on the object or below it stay marked.
+    bool alone = true;
+    c.gameObject().forEachComponent<Collider>(
+        [&](const Collider& k) { alone = alone && (&k == &c || !k.binding_.listed); });
+    for (const Transform* child : t.children()) alone = alone && child->watcher() != this;
+    if (alone) clean(c);
+}
+
+void Physics::relist(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    const bool wanted = b.listed && b.inWorld && b.role == ColliderBinding::Role::Body && b.hasBody &&
+                        !b.bodyDesc.isKinematic;
+    if (wanted == b.dynamic) return;
+    b.dynamic = wanted;
+    if (wanted) {
+        b.dynamicSlot = dynamic_.size();
+        dynamic_.push_back(&c);
+        return;
+    }
+    Collider* last = dynamic_.back();
+    dynamic_[b.dynamicSlot] = last;
+    last->binding_.dynamicSlot = b.dynamicSlot;
+    dynamic_.pop_back();
+}
+
 // --- Keeping the simulation up to date ---------------------------------------------------------
 
 void Physics::syncTransforms() {
     // sync() never adds or removes list entries; handlers of the exits it causes run after the loop.
+    // Every collider is looked at for field changes; the dirty ones read their poses too.
     for (std::size_t i = 0; i < colliders_.size(); ++i) sync(*colliders_[i]);
-    flushEvents();
+    syncPoses();
 }
 
 void Physics::syncPoses() {
-    // Nothing moved or changed layer since the last look: every query of a frame's enemy
-    // search would otherwise walk every collider again.
-    const unsigned long changes = Transform::changes();
-    if (changes == syncedChanges_) {
-        flushEvents();
-        return;
-    }
-    bool unsettled = false;
-    for (Collider* c : colliders_) {
-        // The layer too: "ignore my own collider" idioms switch it right before a query.
-        if (compareChain(c->binding_.chain) != ChainChange::None ||
-            c->gameObject().layer() != c->binding_.desc.layer)
-            sync(*c);
-        unsettled = unsettled || !c->binding_.lastError.empty();
-    }
+    // sync() takes its collider off the list first; one whose role it changed comes back once.
+    while (!dirty_.empty()) sync(*dirty_.back());
     flushEvents();
-    // A change made while syncing (an event handler moving something) is looked at next time;
-    // a collider kept out by bad fields is tried again at every query until they are fixed.
-    syncedChanges_ = unsettled ? ~0ul : changes;
 }
 
 void Physics::sync(Collider& c) {
     ColliderBinding& b = c.binding_;
+    const bool marked = b.dirty;
+    clean(c);
     if (!b.listed) return;
-    const ChainChange change = compareChain(b.chain);
+    // Unmarked, neither the object nor a parent moved or was reparented since the last snapshot.
+    const ChainChange change = marked || b.chain.depth == 0 ? compareChain(b.chain) : ChainChange::None;
     if (change == ChainChange::Reparented) b.bound = false;
 
     ColliderDesc desc;
@@ -230,11 +286,14 @@ void Physics::sync(Collider& c) {
     if (!error.empty()) {
         takeOut(c);
         report(c, b.lastError, error);
-        syncedChanges_ = ~0ul;
+        // Moves while it is out are not watched for: it reads its pose afresh once it is back.
+        b.chain.depth = 0;
         return;
     }
     b.lastError.clear();
-    if (change != ChainChange::None) snapshot(b.chain, c.transform());
+    // A marked collider also watches its transforms again (a layer change marks without a move).
+    if (marked || change != ChainChange::None) snapshot(b.chain, c.transform());
+    relist(c);
 }
 
 void Physics::bind(Collider& c) {
@@ -256,11 +315,10 @@ void Physics::bind(Collider& c) {
     if (own) {
         // The first solid collider (else the first trigger) is simulated; the others ride along.
         Collider* first = nullptr;
-        for (Collider* k : o.getComponents<Collider>()) {
-            if (!k->binding_.listed || k->isCharacterController()) continue;
-            if (!first || (first->isTrigger && !k->isTrigger)) first = k;
-            if (!first->isTrigger) break;
-        }
+        o.forEachComponent<Collider>([&](Collider& k) {
+            if (!k.binding_.listed || k.isCharacterController() || (first && !first->isTrigger)) return;
+            if (!first || !k.isTrigger) first = &k;
+        });
         b.body = own;
         b.role = first == &c ? ColliderBinding::Role::Body : ColliderBinding::Role::Carried;
         b.group = key(own);
@@ -274,8 +332,9 @@ void Physics::bind(Collider& c) {
             return;
         }
     }
-    for (const Collider* k : o.getComponents<Collider>())
-        if (k->binding_.listed && k->isCharacterController()) b.group = objectKey(o);
+    o.forEachComponent<Collider>([&](const Collider& k) {
+        if (k.binding_.listed && k.isCharacterController()) b.group = objectKey(o);
+    });
 }
 
 std::string Physics::apply(Collider& c, const ColliderDesc& desc, bool moved) {
@@ -391,18 +450,18 @@ void Physics::physicsStep(World&) {
 }
 
 void Physics::writeBack() {
-    for (Collider* c : colliders_) {
+    // Setting a transform calls no game code, so the list stays as it is during the loop.
+    for (Collider* c : dynamic_) {
         ColliderBinding& b = c->binding_;
-        if (!b.inWorld || b.role != ColliderBinding::Role::Body || !b.hasBody || b.bodyDesc.isKinematic)
-            continue;
         const Pose p = sim_.pose(b.id);
         if (samePose(p, b.pose)) continue;  // asleep or at rest
+        const bool wasDirty = b.dirty;
         Transform& t = c->transform();
         t.setPosition(p.position);
         t.setRotation(p.rotation);
         // The simulation's values stand, so the transform's rounding is not taken for a teleport.
         b.pose = p;
-        snapshot(b.chain, t);
+        placed(*c, wasDirty);
     }
 }
 
@@ -411,9 +470,9 @@ void Physics::moveFreeBodies() {
     const Vec3 g = sim_.gravity();
     for (Rigidbody* rb : bodies_) {
         Rigidbody::FreeBody& f = rb->free_;
-        const auto colliders = rb->gameObject().getComponents<Collider>();
-        const bool hasCollider = std::any_of(colliders.begin(), colliders.end(),
-                                             [](const Collider* c) { return c->binding_.listed; });
+        bool hasCollider = false;
+        rb->gameObject().forEachComponent<Collider>(
+            [&](const Collider& c) { hasCollider = hasCollider || c.binding_.listed; });
         if (rb->isKinematic || hasCollider) {
             f = {};
             continue;
@@ -456,7 +515,9 @@ void Physics::deliver(const PhysicsEvent& e, int side) {
     auto receiving = [&] { return sim_.canReceive(e, side) && !world_.removalPending(self->gameObject()); };
     if (e.type == PhysicsEventType::CollisionExit || !receiving()) return;
 
-    Collision collision;
+    // Handlers see it during their call only, and deliveries never nest, so one serves them all.
+    Collision& collision = collision_;
+    collision.contacts.clear();
     if (e.type == PhysicsEventType::CollisionEnter) {
         collision.collider = other;
         collision.rigidbody =
@@ -530,14 +591,10 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
         st.flags = unsigned(flags);
         st.velocity = st.mover.velocity();
         const Vec3 position = st.mover.position();
-        // When nothing else moved since the last scan and no other collider hangs on this
-        // transform, the scan stays unneeded: this move is the only change and is known here.
-        const bool onlyThisMoves = Transform::changes() == syncedChanges_ &&
-                                   cc.transform().childCount() == 0 && collidersOn(cc.gameObject()) == 1;
+        const bool wasDirty = b.dirty;
         cc.transform().setPosition(position);
         b.pose.position = position;
-        snapshot(b.chain, cc.transform());
-        if (onlyThisMoves) syncedChanges_ = Transform::changes();
+        placed(cc, wasDirty);
     }
     flushEvents();
     return unsigned(flags);
