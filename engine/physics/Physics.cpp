@@ -218,17 +218,10 @@ void Physics::snapshot(Chain& chain, Transform& t) {
 }
 
 void Physics::placed(Collider& c, bool wasDirty) {
-    ColliderBinding& b = c.binding_;
-    Transform& t = c.transform();
-    snapshot(b.chain, t);
-    if (wasDirty || !b.dirty) return;
-    // Setting the transform marked this collider, whose new pose the simulation already has; other
-    // colliders on the object or below it stay marked.
-    bool alone = true;
-    c.gameObject().forEachComponent<Collider>(
-        [&](const Collider& k) { alone = alone && (&k == &c || !k.binding_.listed); });
-    for (const Transform* child : t.children()) alone = alone && child->watcher() != this;
-    if (alone) clean(c);
+    snapshot(c.binding_.chain, c.transform());
+    // Setting the transform marked this collider, whose new pose the simulation already has; the
+    // others on its object and below it stay marked.
+    if (!wasDirty) clean(c);
 }
 
 void Physics::relist(Collider& c) {

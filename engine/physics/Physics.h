@@ -109,8 +109,8 @@ private:
     void clean(Collider& c);
     /// Records the chain `t` sits in and watches every transform of it.
     void snapshot(ColliderBinding::Chain& chain, Transform& t);
-    /// `c`'s transform was just set to the pose the simulation has: only what else hangs on it
-    /// needs bringing up to date.
+    /// `c`'s transform was just set to the pose the simulation has (`wasDirty`: it was marked
+    /// before): only the other colliders on and below its object need bringing up to date.
     void placed(Collider& c, bool wasDirty);
     friend class Collider;
     friend class Rigidbody;
