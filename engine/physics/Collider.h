@@ -41,6 +41,7 @@ struct ColliderBinding {
     bool dynamic = false;       ///< on the module's list of dynamic bodies
     std::size_t dynamicSlot = 0;
     bool bound = false;  ///< role and body decided for the present components
+    bool alone = false;  ///< the only collider of its object in the world
     Role role = Role::Static;
     Ref<Rigidbody> body;      ///< the Rigidbody it belongs to (own object or a parent)
     std::uint64_t group = 0;  ///< parts of one body (or of one controller's object) never meet

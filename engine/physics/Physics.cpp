@@ -59,6 +59,18 @@ ChainChange compareChain(const Chain& chain) {
     return p ? ChainChange::Reparented : change;
 }
 
+// The body a Rigidbody's fields describe for a collider in `role`, before any value is refused.
+BodyDesc bodyFields(const Rigidbody& rb, ColliderBinding::Role role) {
+    BodyDesc d;
+    d.mass = rb.mass;
+    d.useGravity = rb.useGravity;
+    d.isKinematic = rb.isKinematic || role == ColliderBinding::Role::Carried;
+    d.drag = std::max(0.0f, rb.drag);
+    d.angularDrag = std::max(0.0f, rb.angularDrag);
+    d.constraints = rb.freezeRotation ? BodyConstraints::FreezeRotation : BodyConstraints::None;
+    return d;
+}
+
 Rigidbody* activeBody(const GameObject& o) {
     Rigidbody* found = nullptr;
     o.forEachComponent<Rigidbody>([&](Rigidbody& rb) {
@@ -145,10 +157,15 @@ void Physics::addBody(Rigidbody& body) {
 }
 
 void Physics::unbind(GameObject& object, bool below) {
+    int listed = 0;
     object.forEachComponent<Collider>([&](Collider& c) {
         c.binding_.bound = false;
         markDirty(c);
+        listed += c.binding_.listed ? 1 : 0;
     });
+    // Every collider and body coming or going on the object passes here: the counts stay right.
+    object.forEachComponent<Collider>([&](Collider& c) { c.binding_.alone = listed == 1; });
+    object.forEachComponent<Rigidbody>([&](Rigidbody& rb) { rb.hasCollider_ = listed > 0; });
     if (below)
         for (Transform* child : object.transform().children()) unbind(child->gameObject(), true);
 }
@@ -217,10 +234,19 @@ void Physics::snapshot(Chain& chain, Transform& t) {
     }
 }
 
-void Physics::placed(Collider& c, bool wasDirty) {
-    snapshot(c.binding_.chain, c.transform());
-    // Setting the transform marked this collider, whose new pose the simulation already has; the
-    // others on its object and below it stay marked.
+template <class Set>
+void Physics::place(Collider& c, Set&& set) {
+    ColliderBinding& b = c.binding_;
+    Transform& t = c.transform();
+    const bool wasDirty = b.dirty;
+    // Alone on an object with nothing watched below, nothing needs marking at all.
+    bool leaf = b.alone;
+    for (const Transform* child : t.children()) leaf = leaf && child->watcher() != this;
+    if (leaf) t.watch(nullptr);
+    set(t);
+    snapshot(b.chain, t);
+    // The move marked this collider, whose new pose the simulation already has; the others on its
+    // object and below it stay marked.
     if (!wasDirty) clean(c);
 }
 
@@ -271,6 +297,11 @@ void Physics::sync(Collider& c) {
     desc.layer = c.gameObject().layer();
     desc.material = c.physicMaterial();
     std::string error = c.describeShape(desc);
+    // The check each step makes of every collider: nothing to do while its fields are as applied.
+    if (error.empty() && !marked && change == ChainChange::None && b.bound && b.inWorld) {
+        desc.group = b.group;
+        if (applied(c, desc)) return;
+    }
     if (error.empty()) {
         if (!b.bound) bind(c);
         desc.group = b.group;
@@ -287,6 +318,20 @@ void Physics::sync(Collider& c) {
     // A marked collider also watches its transforms again (a layer change marks without a move).
     if (marked || change != ChainChange::None) snapshot(b.chain, c.transform());
     relist(c);
+}
+
+bool Physics::applied(Collider& c, const ColliderDesc& desc) {
+    const ColliderBinding& b = c.binding_;
+    if (c.isCharacterController()) {
+        auto& cc = static_cast<CharacterController&>(c);
+        CharacterControllerDesc d = cc.controllerDesc();
+        d.group = b.group;
+        return sameController(d, cc.state_.applied) && (!c.isTrigger || cc.state_.warnedTrigger);
+    }
+    if (!sameShape(desc, b.desc) || !(desc.material == b.desc.material)) return false;
+    if (b.role == ColliderBinding::Role::Static) return !b.hasBody;
+    const Rigidbody* rb = b.body.get();
+    return rb && b.hasBody && sameBody(bodyFields(*rb, b.role), b.bodyDesc);
 }
 
 void Physics::bind(Collider& c) {
@@ -372,13 +417,7 @@ void Physics::applyBody(Collider& c) {
         b.hasBody = false;
         return;
     }
-    BodyDesc d;
-    d.mass = rb->mass;
-    d.useGravity = rb->useGravity;
-    d.isKinematic = rb->isKinematic || b.role == ColliderBinding::Role::Carried;
-    d.drag = std::max(0.0f, rb->drag);
-    d.angularDrag = std::max(0.0f, rb->angularDrag);
-    d.constraints = rb->freezeRotation ? BodyConstraints::FreezeRotation : BodyConstraints::None;
+    BodyDesc d = bodyFields(*rb, b.role);
     if (!d.isKinematic && b.desc.shape == ColliderShape::Mesh) {
         report(c, b.lastBodyWarning,
                "a MeshCollider cannot be moved by forces; it moves with its transform, as kinematic");
@@ -448,13 +487,12 @@ void Physics::writeBack() {
         ColliderBinding& b = c->binding_;
         const Pose p = sim_.pose(b.id);
         if (samePose(p, b.pose)) continue;  // asleep or at rest
-        const bool wasDirty = b.dirty;
-        Transform& t = c->transform();
-        t.setPosition(p.position);
-        t.setRotation(p.rotation);
+        place(*c, [&](Transform& t) {
+            t.setPosition(p.position);
+            t.setRotation(p.rotation);
+        });
         // The simulation's values stand, so the transform's rounding is not taken for a teleport.
         b.pose = p;
-        placed(*c, wasDirty);
     }
 }
 
@@ -463,10 +501,7 @@ void Physics::moveFreeBodies() {
     const Vec3 g = sim_.gravity();
     for (Rigidbody* rb : bodies_) {
         Rigidbody::FreeBody& f = rb->free_;
-        bool hasCollider = false;
-        rb->gameObject().forEachComponent<Collider>(
-            [&](const Collider& c) { hasCollider = hasCollider || c.binding_.listed; });
-        if (rb->isKinematic || hasCollider) {
+        if (rb->isKinematic || rb->hasCollider_) {
             f = {};
             continue;
         }
@@ -584,10 +619,8 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
         st.flags = unsigned(flags);
         st.velocity = st.mover.velocity();
         const Vec3 position = st.mover.position();
-        const bool wasDirty = b.dirty;
-        cc.transform().setPosition(position);
+        place(cc, [&](Transform& t) { t.setPosition(position); });
         b.pose.position = position;
-        placed(cc, wasDirty);
     }
     flushEvents();
     return unsigned(flags);

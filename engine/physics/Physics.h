@@ -109,9 +109,10 @@ private:
     void clean(Collider& c);
     /// Records the chain `t` sits in and watches every transform of it.
     void snapshot(ColliderBinding::Chain& chain, Transform& t);
-    /// `c`'s transform was just set to the pose the simulation has (`wasDirty`: it was marked
-    /// before): only the other colliders on and below its object need bringing up to date.
-    void placed(Collider& c, bool wasDirty);
+    /// Sets `c`'s transform (set(Transform&)) to the pose the simulation has for it: only the other
+    /// colliders on and below its object need bringing up to date.
+    template <class Set>
+    void place(Collider& c, Set&& set);
     friend class Collider;
     friend class Rigidbody;
     friend class CharacterController;
@@ -132,6 +133,8 @@ private:
     /// Brings one collider's simulation copy up to date with its fields and transform.
     void sync(Collider& c);
     void bind(Collider& c);
+    /// `desc` (from `c`'s fields) and `c`'s body and controller fields are the ones last applied.
+    bool applied(Collider& c, const ColliderDesc& desc);
     std::string apply(Collider& c, const ColliderDesc& desc, bool moved);
     void applyBody(Collider& c);
     void applyController(CharacterController& cc, bool moved);
