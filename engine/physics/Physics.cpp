@@ -308,9 +308,12 @@ void Physics::sync(Collider& c) {
         error = apply(c, desc, change != ChainChange::None || !b.id);
     }
     if (!error.empty()) {
+        // Kept off the list until it changes again, even when applying had marked it once more.
+        clean(c);
         takeOut(c);
         report(c, b.lastError, error);
-        // Moves while it is out are not watched for: it reads its pose afresh once it is back.
+        // Watched again, so that a mending layer change or move marks it; the pose is read afresh.
+        snapshot(b.chain, c.transform());
         b.chain.depth = 0;
         return;
     }

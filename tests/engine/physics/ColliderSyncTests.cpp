@@ -158,6 +158,21 @@ TEST(ColliderSync, ABodyCarriesItsChildCollidersAsItFalls) {
     EXPECT_NEAR(hit->point.z, flag.z + 0.5f, 1e-3f);
 }
 
+TEST(ColliderSync, ALayerTheSimulationRefusesKeepsTheColliderOutUntilMended) {
+    TestWorld w;
+    w.load(kHierarchyScene);
+    w.step();
+    w.component<BoxCollider>("Crate").isTrigger = true;  // applied with the layer: the role is decided again
+    w.object("Crate").setLayer(40);
+    EXPECT_EQ(nameBelow(w, 3, 0), "");
+    EXPECT_EQ(w.logCount("BoxCollider on 'Crate'"), 1);
+    w.step(3);
+    EXPECT_EQ(w.logCount("BoxCollider on 'Crate'"), 1) << "reported once";
+    w.object("Crate").setLayer(0);
+    EXPECT_EQ(nameBelow(w, 3, 0), "Crate");
+    EXPECT_EQ(physicsOf(w.world()).pendingColliderCount(), 0u);
+}
+
 TEST(ColliderSync, FieldsWrittenThroughTheRegistryApplyAtTheNextStep) {
     // As a timeline "set" or the inspector writes them: straight into the component's memory.
     TestWorld w;
