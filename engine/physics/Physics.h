@@ -102,6 +102,10 @@ public:
     void physicsStep(World& world) override;
 
 private:
+    friend class Collider;
+    friend class Rigidbody;
+    friend class CharacterController;
+
     void transformChanged(Transform& t) override;
     /// Puts the listed colliders on `t`'s object, and on the watched objects below it, on the dirty list.
     void markBelow(Transform& t);
@@ -113,9 +117,6 @@ private:
     /// colliders on and below its object need bringing up to date.
     template <class Set>
     void place(Collider& c, Set&& set);
-    friend class Collider;
-    friend class Rigidbody;
-    friend class CharacterController;
 
     void enter(Collider& c);
     void leave(Collider& c);
