@@ -32,7 +32,7 @@ public:
     int layer() const { return layer_; }
     void setLayer(int layer) {
         layer_ = layer;
-        ++Transform::changes_;
+        transform_->tell();  // the physics reads layers from its colliders' objects
     }
 
     /// The object's own active flag.
