@@ -28,14 +28,15 @@ void KillPlane::start() {
 }
 
 void KillPlane::fixedUpdate() {
-    // Only things that move by themselves can fall; a scan per physics tick over them is cheap.
-    for (GameObject* o : world().objects()) {
-        if (!o->activeInHierarchy() || world().removalPending(*o)) continue;
-        if (o->transform().position().y >= height) continue;
-        const bool isPlayer = o->tag() == "Player";
-        if (isPlayer || o->getComponent<CharacterController>() || o->getComponent<Rigidbody>())
-            fell(*o, isPlayer);
-    }
+    // Only things that move by themselves can fall: they are picked out before their world
+    // position, the costly part, is worked out.
+    world().forEachObject([&](GameObject& o) {
+        if (!o.activeInHierarchy()) return;
+        const bool isPlayer = o.tag() == "Player";
+        if (!isPlayer && !o.getComponent<CharacterController>() && !o.getComponent<Rigidbody>()) return;
+        if (o.transform().position().y >= height || world().removalPending(o)) return;
+        fell(o, isPlayer);
+    });
 }
 
 void KillPlane::fell(GameObject& object, bool isPlayer) {

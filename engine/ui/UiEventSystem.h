@@ -9,6 +9,8 @@
 // letting go sends the release, and a click when the pointer is let go over
 // the same object. A cancelled touch releases without a click. When the
 // mouse also drives a touch (Input::mouseAsTouch) it is not read twice.
+// Whether a held pointer is still over its object, and what the mouse hovers,
+// are settled in the GUI phase from the layout that is drawn (updateOver).
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -21,6 +23,7 @@ class GameObject;
 class Input;
 class UiModule;
 class World;
+struct UiFrame;
 
 class UiEventSystem {
 public:
@@ -28,6 +31,11 @@ public:
 
     /// Handles the pointer events of this frame, in the order of the touch list, then the mouse.
     void process(const Input& input);
+    /// Whether a pointer is there for updateOver to place: one held, or a mouse of its own.
+    bool tracksPointers(const Input& input) const;
+    /// Settles what each held pointer and the mouse are over in `frame`, the retained UI as laid
+    /// out for this frame's drawing; null when no pointer is there (tracksPointers is false).
+    void updateOver(const UiFrame* frame, const Input& input);
 
     /// Object of the topmost raycast-target graphic at a point (GUI pixels, origin top-left), or null.
     GameObject* raycast(Vec2 point) const;
@@ -49,6 +57,7 @@ private:
         bool over = false;  // the pointer is over its target
     };
     Pointer* find(int id);
+    GameObject* handlerNow(Vec2 point);
     void press(int id, Vec2 position);
     void move(int id, Vec2 position);
     void release(int id, Vec2 position, bool click);

@@ -68,18 +68,24 @@ void* allocateAligned(std::size_t size, std::align_val_t align) {
     throw std::bad_alloc();
 }
 
+// The function's name where the program exports it, and always the file and offset, for
+// `addr2line -fiCe FILE OFFSET` to name what was inlined there.
 std::string describe(void* address) {
     Dl_info info{};
-    if (!dladdr(address, &info) || !info.dli_sname) {
-        std::ostringstream s;
-        s << address << " (" << (info.dli_fname ? info.dli_fname : "?") << ")";
+    std::ostringstream s;
+    if (!dladdr(address, &info)) {
+        s << address;
         return s.str();
     }
-    int status = 0;
-    char* name = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
-    std::string out = status == 0 && name ? name : info.dli_sname;
-    std::free(name);
-    return out;
+    if (info.dli_sname) {
+        int status = 0;
+        char* name = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+        s << (status == 0 && name ? name : info.dli_sname) << ' ';
+        std::free(name);
+    }
+    s << "(" << (info.dli_fname ? info.dli_fname : "?") << " 0x" << std::hex
+      << static_cast<const char*>(address) - static_cast<const char*>(info.dli_fbase) << ")";
+    return s.str();
 }
 
 }  // namespace

@@ -49,11 +49,11 @@ TEST(IdleFrame, HeadlessProgramRunAllocatesNothingOnceSettled) {
     test::TempFolder data("idledata");
     gWindow = {kWarmUpFrames + 1, kCountedFrames, true, -1};
     std::ostringstream out, err;
-    const int code = runProgram({"--headless", "--game", TestWorld::contentPath("game.json"), "--scene",
-                                 std::to_string(kTrainingGround), "--frames",
-                                 std::to_string(kWarmUpFrames + kCountedFrames + 1), "--data-dir",
-                                 data.path().string()},
-                                out, err);
+    const int code =
+        runProgram({"--headless", "--game", TestWorld::contentPath("game.json"), "--scene",
+                    std::to_string(kTrainingGround), "--frames",
+                    std::to_string(kWarmUpFrames + kCountedFrames + 1), "--data-dir", data.path().string()},
+                   out, err);
     gWindow.armed = false;
     ASSERT_EQ(code, 0) << err.str();
     ASSERT_GE(gWindow.made, 0) << "the run ended before the counted frames";
