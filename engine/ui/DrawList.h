@@ -56,10 +56,11 @@ struct DrawList {
         if (spare_.empty()) return commands.emplace_back();
         DrawCommand& c = commands.emplace_back(std::move(spare_.back()));
         spare_.pop_back();
-        c.text.clear();
-        c.source.clear();
+        // Back to the defaults, keeping the two text buffers.
         std::string text = std::move(c.text), source = std::move(c.source);
         c = DrawCommand{};
+        text.clear();
+        source.clear();
         c.text = std::move(text);
         c.source = std::move(source);
         return c;

@@ -41,9 +41,9 @@ public:
     GameObject* raycast(Vec2 point) const;
     /// The object a press at the point would go to, or null.
     GameObject* handlerAt(Vec2 point) const;
-    /// A pointer pressed this object and is over it (as of this frame's events).
+    /// A pointer pressed this object and is over it (from the press on, as of the last GUI phase).
     bool isPressed(const GameObject& object) const;
-    /// The mouse cursor is over this object (as of this frame's events).
+    /// The mouse cursor is over this object (as of the last GUI phase).
     bool isHovered(const GameObject& object) const;
     /// Pointers that hold a press now.
     int pressCount() const { return static_cast<int>(pointers_.size()); }

@@ -13,9 +13,11 @@ namespace wf::test {
 
 namespace {
 
-// Frames 0-2 are note(), the allocate helper and operator new; a site is told by the next kDepth.
+// Frames 0-2 are note(), the allocate helper and operator new; a site is told by the next kDepth,
+// of which the first kShown outside the standard library are printed.
 constexpr int kSkipped = 3;
-constexpr int kDepth = 8;
+constexpr int kDepth = 16;
+constexpr int kShown = 6;
 
 struct Site {
     void* frames[kDepth];
@@ -108,7 +110,14 @@ std::string AllocationCounter::sites() {
     std::ostringstream out;
     for (int i = 0; i < gKept; ++i) {
         out << gSites[i].count << " from:\n";
-        for (int f = 0; f < gSites[i].depth; ++f) out << "    " << describe(gSites[i].frames[f]) << '\n';
+        for (int f = 0, shown = 0; f < gSites[i].depth && shown < kShown; ++f) {
+            const std::string frame = describe(gSites[i].frames[f]);
+            if (frame.starts_with("std::") || frame.starts_with("operator new") ||
+                frame.starts_with("__gnu_cxx::") || frame.starts_with("void std::"))
+                continue;
+            out << "    " << frame << '\n';
+            ++shown;
+        }
     }
     return out.str();
 }

@@ -16,7 +16,7 @@ namespace {
 using test::UiProbe;
 
 // A 200 x 100 retained button in the middle of the 1280 x 720 screen (540…740 × 310…410).
-const char* kButtonScene = R"({"objects": [
+const char* kUiModuleScene = R"({"objects": [
   {"name": "Probe", "components": [{"type": "UiProbe"}]},
   {"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
     {"name": "Start", "components": [
@@ -25,10 +25,10 @@ const char* kButtonScene = R"({"objects": [
       {"type": "Button", "fields": {"onClick": [
         {"target": "Probe", "component": "UiProbe", "operation": "Clicked"}]}}]}]}]})";
 
-const Vec2 kOnButton{640, 360};
+const Vec2 kUiModuleButtonCentre{640, 360};
 
 // An immediate-mode button at 100…300 × 100…150 that counts its clicks.
-struct GuiClicks : Component {
+struct UiModuleGuiClicks : Component {
     int clicks = 0;
     void onGUI() override {
         if (guiOf(world()).button({100, 100, 200, 50}, "Go")) ++clicks;
@@ -36,19 +36,19 @@ struct GuiClicks : Component {
 };
 
 // Runs a script in its frame tick.
-struct TickScript : Component {
+struct UiModuleTickScript : Component {
     std::function<void()> script;
     void update() override { script(); }
 };
 
 TEST(UiModule, FramesNobodyDrawsMakeNoDrawListYetTheirClicksWork) {
     TestWorld w;
-    w.load(kButtonScene);
-    GuiClicks& gui = w->createObject("Menu").addComponent<GuiClicks>();
+    w.load(kUiModuleScene);
+    UiModuleGuiClicks& gui = w->createObject("Menu").addComponent<UiModuleGuiClicks>();
     bool drawn = false;
     uiOf(w.world()).setDrawListConsumer([&drawn] { return drawn; });
 
-    test::tap(w, kOnButton, kOnButton);
+    test::tap(w, kUiModuleButtonCentre, kUiModuleButtonCentre);
     test::tap(w, {150, 120}, {150, 120});
     EXPECT_EQ(w.component<UiProbe>("Probe").clicks, 1) << "the retained button";
     EXPECT_EQ(gui.clicks, 1) << "the immediate-mode button";
@@ -65,14 +65,14 @@ TEST(UiModule, FramesNobodyDrawsMakeNoDrawListYetTheirClicksWork) {
 
 TEST(UiModule, TintsComeFromTheLayoutThatIsDrawn) {
     TestWorld w;
-    w.load(kButtonScene);
+    w.load(kUiModuleScene);
     Button& button = w.component<Button>("Start");
-    test::mouseMove(w, kOnButton);
+    test::mouseMove(w, kUiModuleButtonCentre);
     w.step();
     ASSERT_EQ(test::drawn(w, "Image:Start").at(0).color, button.highlightedColor);
 
     // Moved away from the cursor in a frame tick: that frame draws it where it now is, unlit.
-    w->createObject("Mover").addComponent<TickScript>().script = [&w] {
+    w->createObject("Mover").addComponent<UiModuleTickScript>().script = [&w] {
         w.component<RectTransform>("Start").anchoredPosition = {0, 300};
     };
     w.step();
