@@ -192,13 +192,44 @@ private:
     std::vector<float> out_;
 };
 
+// The comment header's lengths must fit in its packet: stb_vorbis trusts them, and a length of
+// 0xFFFFFFFF makes it write past a zero-byte allocation.
+void checkVorbisComments(const std::vector<unsigned char>& packet, const std::string& name) {
+    constexpr std::size_t kTagged = 7;                      // packet type 3 and "vorbis"
+    if (packet.size() < kTagged || packet[0] != 3) return;  // not a comment header: the decoder says so
+    std::size_t at = kTagged;
+    auto length = [&](const char* what) {
+        if (packet.size() - at < 4)
+            fail(name, std::string("damaged Vorbis comment header: no room for its ") + what);
+        const std::uint32_t n = u32(packet.data() + at);
+        at += 4;
+        return static_cast<std::size_t>(n);
+    };
+    auto skip = [&](std::size_t n, const char* what) {
+        if (n > packet.size() - at)
+            fail(name, std::string("damaged Vorbis comment header: its ") + what + " runs " +
+                           std::to_string(n - (packet.size() - at)) + " bytes past the packet");
+        at += n;
+    };
+    skip(length("vendor length"), "vendor text");
+    const std::size_t comments = length("comment count");
+    if (comments > (packet.size() - at) / 4)
+        fail(name, "damaged Vorbis comment header: " + std::to_string(comments) +
+                       " comments cannot fit in the packet");
+    for (std::size_t i = 0; i < comments; ++i) skip(length("comment length"), "comment");
+}
+
 // Each Ogg page must be whole and the last one must end the stream: stb_vorbis would otherwise
-// play a cut download as a shorter sound without a word.
+// play a cut download as a shorter sound without a word. The second packet, the comment header,
+// is gathered on the way for checkVorbisComments.
 void checkOggPages(const unsigned char* b, std::size_t size, const std::string& name) {
     constexpr std::size_t kHeader = 27;
     constexpr unsigned char kEndOfStream = 0x04;
+    constexpr std::size_t kCommentPacket = 1;
     std::size_t at = 0;
     bool ended = false;
+    std::size_t packet = 0;
+    std::vector<unsigned char> comments;
     while (at < size) {
         const std::size_t left = size - at;
         const bool capture = std::equal(b + at, b + at + std::min<std::size_t>(left, 4), "OggS");
@@ -212,12 +243,21 @@ void checkOggPages(const unsigned char* b, std::size_t size, const std::string& 
         if (body > present)
             fail(name, "truncated: the Ogg page at byte " + std::to_string(at) + " declares " +
                            std::to_string(body) + " bytes, " + std::to_string(present) + " present");
+        // A packet is a run of 255-byte segments ended by a shorter one, across pages.
+        const unsigned char* data = b + at + kHeader + segments;
+        for (std::size_t i = 0; i < segments && packet <= kCommentPacket; ++i) {
+            const std::size_t n = b[at + kHeader + i];
+            if (packet == kCommentPacket) comments.insert(comments.end(), data, data + n);
+            data += n;
+            if (n < 255) ++packet;
+        }
         ended = (b[at + 5] & kEndOfStream) != 0;
         at += kHeader + segments + body;
     }
     if (!ended)
         fail(name,
              "truncated: the Ogg stream stops at byte " + std::to_string(size) + " before its last page");
+    checkVorbisComments(comments, name);
 }
 
 std::string vorbisReason(int error) {

@@ -146,6 +146,16 @@ TEST(VorbisClip, DamagedOrForeignStreamsNameFileAndReason) {
              resum(b, 0);
          }),
          "not Vorbis"},
+        // The decoder trusts these lengths: an all-ones one once made it write past its memory.
+        {"a comment header's vendor text past its packet",
+         patched([&](Bytes& b) { put32(b, at[1] + 27 + b[at[1] + 26] + 7, 0xFFFFFFFFu), resum(b, at[1]); }),
+         "vendor text runs"},
+        {"more comments than fit", patched([&](Bytes& b) {
+             const std::size_t packet = at[1] + 27 + b[at[1] + 26];
+             const std::uint32_t vendor = b[packet + 7] | (b[packet + 8] << 8);
+             put32(b, packet + 11 + vendor, 0x40000000u), resum(b, at[1]);
+         }),
+         "comments cannot fit"},
         {"a WAV file", Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}, "no Ogg page at byte 0"},
         {"bytes after the last page", patched([](Bytes& b) {
              b.insert(b.end(), {'j', 'u', 'n', 'k'});
