@@ -182,6 +182,8 @@ describe("the browser build on a touch phone", () => {
     assert.ok(Math.abs(start[1] - kStandHeight) < 0.05, `the player stands at ${start}`);
     // Standing still the ground is silent; its footsteps (Vorbis in this package) must reach the device.
     const quiet = (await state()).audio;
+    const clock = () => page.evaluate(() => [wayfarer.state().frame, performance.now()]);
+    const [frame0, ms0] = await clock();
     assert.equal(quiet.device, "sdl", "the game plays through the browser's audio");
 
     // Straight up the screen, beyond the stick's reach: full speed forward.
@@ -210,8 +212,11 @@ describe("the browser build on a touch phone", () => {
     await until("the footsteps heard", ([n]) => wayfarer.state().audio.audibleFrames > n, [quiet.audibleFrames]);
 
     assert.ok(Math.abs(walkedOn[0] - start[0]) < 0.5, `straight ahead: ${start} to ${walkedOn}`);
-    // The game's own time per frame, averaged over its last frames.
-    t.diagnostic(`training ground: ${(await state()).frameTimeMs.toFixed(1)} ms of game time per frame`);
+    // The game's own time per frame, averaged over its last frames, and the frames the page drew
+    // (the rasteriser's time counts there too).
+    const [frame1, ms1] = await clock();
+    t.diagnostic(`training ground: ${(await state()).frameTimeMs.toFixed(1)} ms of game time per frame, ` +
+                 `${((frame1 - frame0) * 1000 / (ms1 - ms0)).toFixed(1)} frames per second`);
   });
 
   test("after a reload, the volume is as set and Continue goes to the stored level", async () => {
