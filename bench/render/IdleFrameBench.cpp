@@ -3,28 +3,23 @@
 // frame, as a window draws, and without it, as a headless run that draws nothing.
 //
 //   wf_render_bench --benchmark_filter=IdleFrame
+#include "bench/render/ContentRoot.h"
 #include "engine/core/Core.h"
 #include "engine/ui/UiModule.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 namespace wf {
 namespace {
 
-std::string contentRoot() {
-    const char* source = std::getenv("WF_SOURCE_DIR");
-    return (std::filesystem::path(source ? source : WF_SOURCE_DIR_DEFAULT) / "content").string();
-}
-
 void BM_IdleFrame(benchmark::State& state) {
     const int level = static_cast<int>(state.range(0));
     const bool drawn = state.range(1) != 0;
     WorldOptions options;
-    options.contentRoot = contentRoot();
+    options.contentRoot = benchContentRoot();
     options.headless = true;
     options.dataDir = (std::filesystem::temp_directory_path() / "wf-idle-frame-bench").string();
     World world(options);

@@ -1,26 +1,20 @@
 // Cost of drawing each level of the game offscreen (Mesa llvmpipe on the build machine stands in
 // for a phone-class GPU): the level is loaded and played for a second, then one frame is built
 // from the scene, drawn at 960 × 540 and read back, as a screenshot would be.
+#include "bench/render/ContentRoot.h"
 #include "engine/core/Core.h"
 #include "engine/render/RenderModule.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace wf {
 namespace {
 
-std::string contentFolder() {
-    const char* source = std::getenv("WF_SOURCE_DIR");
-    return (std::filesystem::path(source ? source : WF_SOURCE_DIR_DEFAULT) / "content").string();
-}
-
 void BM_LevelFrame(benchmark::State& state) {
     WorldOptions options;
-    options.contentRoot = contentFolder();
+    options.contentRoot = benchContentRoot();
     options.headless = true;
     options.screenWidth = 960;
     options.screenHeight = 540;
