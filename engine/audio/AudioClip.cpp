@@ -299,21 +299,26 @@ AudioClip::AudioClip(std::string name, std::vector<float> stereo, double lengthS
       sourceRate_(sourceRate),
       sourceChannels_(sourceChannels) {}
 
-std::shared_ptr<const AudioClip> AudioClip::loadWav(const std::filesystem::path& file) {
-    const std::string name = file.string();
+namespace {
+
+std::vector<unsigned char> readFileBytes(const std::filesystem::path& file, const std::string& name) {
     std::ifstream in(file, std::ios::binary);
     if (!in) fail(name, "cannot open the file");
     std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) fail(name, "read error");
-    return fromWavBytes(bytes, name);
+    return bytes;
+}
+
+}  // namespace
+
+std::shared_ptr<const AudioClip> AudioClip::loadWav(const std::filesystem::path& file) {
+    const std::string name = file.string();
+    return fromWavBytes(readFileBytes(file, name), name);
 }
 
 std::shared_ptr<const AudioClip> AudioClip::load(const std::filesystem::path& file) {
     const std::string name = file.string();
-    std::ifstream in(file, std::ios::binary);
-    if (!in) fail(name, "cannot open the file");
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) fail(name, "read error");
+    const std::vector<unsigned char> bytes = readFileBytes(file, name);
     if (bytes.size() >= 4 && tagIs(bytes.data(), "OggS")) return fromVorbisBytes(bytes, name);
     return fromWavBytes(bytes, name);
 }
