@@ -5,7 +5,7 @@
 # SDL's and SQLite's configure checks cost more than compiling them.
 #
 # Run in the folder holding the unpacked sources, with
-#   SDL BULLET SQLITE   their folders      SYSROOT   where lib/ and include/ go
+#   SDL BULLET SQLITE   their folders      SYSROOT   where lib/ and include/ go (all relative)
 #   CC CXX              emscripten's clang (the one emcc runs)
 #   EMCFLAGS EMCXXFLAGS the flags emcc passes it (emcc --cflags), C and C++
 #   AR                  emar
@@ -56,7 +56,7 @@ $(LIB)/libBulletDynamics.a: $(call bullet_objs,BulletDynamics)
 $(LIB)/libLinearMath.a $(LIB)/libBulletCollision.a $(LIB)/libBulletDynamics.a:
 	@mkdir -p $(@D) $(INC)/bullet
 	rm -f $@ && $(AR) rcs $@ $^
-	cd $(BULLET)/src && find $(patsubst lib%.a,%,$(@F)) -name '*.h' -exec cp --parents {} $(abspath $(INC))/bullet/ \;
+	cd $(BULLET)/src && find $(patsubst lib%.a,%,$(@F)) -name '*.h' -exec cp --parents {} "$(CURDIR)/$(INC)/bullet/" \;
 	cp $(BULLET)/src/btBulletCollisionCommon.h $(BULLET)/src/btBulletDynamicsCommon.h $(INC)/bullet/
 
 # --- SDL2 -----------------------------------------------------------------------------------
