@@ -18,6 +18,7 @@
 #include "engine/render/Window.h"
 #include "engine/store/SettingsStore.h"
 #include "engine/store/StoreModule.h"
+#include "engine/ui/UiModule.h"
 
 #include <SDL.h>
 
@@ -263,6 +264,8 @@ int runProgram(const std::vector<std::string>& args, std::ostream& out, std::ost
         else if (!o.screenshots.empty())
             render.useOffscreen(o.width, o.height, rs);
         if (!o.screenshots.empty()) render.setScreenshots(o.screenshots, o.out);
+        // Nothing reads the UI's draw list but the renderer: frames it does not draw make none.
+        uiOf(world).setDrawListConsumer([&render] { return render.drawsThisFrame(); });
 
         // Made after the world and so gone before it: it reports into the world's input.
         std::unique_ptr<SdlInputBackend> backend;

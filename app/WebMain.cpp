@@ -7,6 +7,7 @@
 #include "app/Options.h"
 #include "app/Trace.h"
 #include "engine/adsdk/AdsModule.h"
+#include "engine/audio/AudioModule.h"
 #include "engine/controls/DragJoystick.h"
 #include "engine/controls/Joystick.h"
 #include "engine/core/Core.h"
@@ -174,7 +175,9 @@ int start(const std::vector<std::string>& args) {
 extern "C" {
 
 /// The running game as JSON: {"frame", "scene", "ended", "frameTimeMs" (mean of the game's own time
-/// per frame over the last frames), "screen": [w, h]}; null before the game runs.
+/// per frame over the last frames), "screen": [w, h], "audio": {"device" (the backend's name),
+/// "voices" (playing now), "renderedFrames", "audibleFrames" (mixed for the device so far, and of
+/// those the ones with sound in them)}}; null before the game runs.
 EMSCRIPTEN_KEEPALIVE const char* wf_hook_state() {
     using namespace wf;
     if (!running) return "null";
@@ -187,6 +190,11 @@ EMSCRIPTEN_KEEPALIVE const char* wf_hook_state() {
                   {"ended", g.ended},
                   {"frameTimeMs", g.stepMs.empty() ? 0.0 : sum / static_cast<double>(g.stepMs.size())},
                   {"screen", {input.screenWidth(), input.screenHeight()}}};
+    AudioSystem& audio = g.world->module<AudioModule>().system();
+    state["audio"] = {{"device", audio.backend().name()},
+                      {"voices", audio.mixer().playingVoiceCount()},
+                      {"renderedFrames", audio.mixer().renderedFrames()},
+                      {"audibleFrames", audio.mixer().audibleFrames()}};
     g.hookReply = state.dump();
     return g.hookReply.c_str();
 }

@@ -49,12 +49,21 @@ function(wf_target_defaults target)
   endif()
 endfunction()
 
+# A precompiled header records the absolute paths of the headers it was made from, and the
+# compiler cache, which takes paths relative to the source folder, can hand one clone a header
+# made in another: every file then sees the engine's classes twice. The targets that make one
+# compile without the cache (the others keep it; they only read the header).
+function(wf_no_compiler_cache target)
+  set_target_properties(${target} PROPERTIES C_COMPILER_LAUNCHER "" CXX_COMPILER_LAUNCHER "")
+endfunction()
+
 # Parsing the engine core's headers (JSON, GLM, the registry templates) is
 # most of every file's compile time, so they are compiled once, with wf_core,
 # and every other target reuses that. The compile flags match across targets.
 function(wf_use_precompiled_core target)
   if(target STREQUAL "wf_core")
     target_precompile_headers(wf_core PRIVATE "${CMAKE_SOURCE_DIR}/engine/core/Core.h")
+    wf_no_compiler_cache(wf_core)
   elseif(TARGET wf_core)
     target_precompile_headers(${target} REUSE_FROM wf_core)
   endif()

@@ -8,10 +8,12 @@ namespace wf {
 namespace {
 
 // The material a collider uses: its own asset, or the default every collider without one shares.
-Asset<PhysicMaterial> materialOf(const Collider& collider) {
+// By reference: the ground is probed every frame, and copying the asset would copy its path.
+const Asset<PhysicMaterial>& materialOf(const Collider& collider) {
     if (collider.material) return collider.material;
-    static const auto fallback = std::make_shared<const PhysicMaterial>(collider.physicMaterial());
-    return Asset<PhysicMaterial>(fallback, "");
+    static const Asset<PhysicMaterial> fallback(
+        std::make_shared<const PhysicMaterial>(collider.physicMaterial()), "");
+    return fallback;
 }
 
 }  // namespace

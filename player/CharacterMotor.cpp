@@ -140,6 +140,10 @@ void CharacterMotor::UpdateFunction() {
             // Something above stopped the rise.
             jumping.holdingJumpButton = false;
         }
+    } else if (movement.velocity.y > velocity.y + 0.001f && !IsGroundedTest()) {
+        // In the air only the jump lifts: a push out of something that moved into the capsule
+        // (a platform docking over the head) is not taken over, or it throws the player up high.
+        movement.velocity.y = velocity.y;
     }
 
     if (grounded && !IsGroundedTest()) {

@@ -28,14 +28,30 @@ void KillPlane::start() {
 }
 
 void KillPlane::fixedUpdate() {
-    // Only things that move by themselves can fall; a scan per physics tick over them is cheap.
-    for (GameObject* o : world().objects()) {
-        if (!o->activeInHierarchy() || world().removalPending(*o)) continue;
-        if (o->transform().position().y >= height) continue;
-        const bool isPlayer = o->tag() == "Player";
-        if (isPlayer || o->getComponent<CharacterController>() || o->getComponent<Rigidbody>())
-            fell(*o, isPlayer);
-    }
+    // The scene is walked from its roots down, each world pose from its parent's: asking every
+    // object for its position would work out its whole chain again. Those that fell are dealt
+    // with after the walk, which dealing with them may change.
+    fallen_.clear();
+    world().forEachObject([&](GameObject& o) {
+        if (!o.transform().parent()) visit(o, nullptr);
+    });
+    for (const Ref<GameObject>& f : fallen_)
+        if (GameObject* o = f.get(); o && o->activeInHierarchy()) fell(*o, o->tag() == "Player");
+}
+
+void KillPlane::visit(GameObject& o, const Mat4* parentToWorld) {
+    if (!o.activeInHierarchy() || !o.alive()) return;  // nor anything below it
+    const Transform& t = o.transform();
+    // The same sums as Transform::position(), so an object counts as fallen exactly when it is.
+    const float y = parentToWorld ? (*parentToWorld * Vec4(t.localPosition(), 1)).y : t.localPosition().y;
+    // Only things that move by themselves can fall; the height rules out nearly every object first.
+    if (y < height && !world().removalPending(o) &&
+        (o.tag() == "Player" || o.getComponent<CharacterController>() || o.getComponent<Rigidbody>()))
+        fallen_.emplace_back(&o);
+    if (t.children().empty()) return;
+    const Mat4 local = trs(t.localPosition(), t.localRotation(), t.localScale());
+    const Mat4 toWorld = parentToWorld ? *parentToWorld * local : local;
+    for (size_t i = 0; i < t.children().size(); ++i) visit(t.children()[i]->gameObject(), &toWorld);
 }
 
 void KillPlane::fell(GameObject& object, bool isPlayer) {

@@ -8,6 +8,8 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 
+#include <vector>
+
 namespace wf {
 
 class KillPlane final : public Component {
@@ -24,10 +26,12 @@ public:
     static constexpr const char* kDamage = "OnDamage";
 
 private:
+    void visit(GameObject& object, const Mat4* parentToWorld);
     void fell(GameObject& object, bool isPlayer);
 
     Vec3 start_{0, 0, 0};
     bool haveStart_ = false;
+    std::vector<Ref<GameObject>> fallen_;  // this tick's, kept so a tick allocates nothing
 };
 
 }  // namespace wf

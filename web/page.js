@@ -129,7 +129,8 @@
 
   // The page hook. Positions are CSS pixels of the page (as touches are given), from its top left.
   window.wayfarer = {
-    /// {frame, scene, ended, frameTimeMs, screen: [w, h]} of the running game, or null.
+    /// {frame, scene, ended, frameTimeMs, screen: [w, h], audio: {device, voices, renderedFrames,
+    /// audibleFrames}} of the running game, or null.
     state: () => hook("wf_hook_state"),
     /// How the run ended ({reason, message}), or null while it runs.
     ended: () => ended,

@@ -1,8 +1,8 @@
 // Character controllers walking a triangle-mesh terrain with walls and steps, ours against
 // Bullet's btKinematicCharacterController on the same world (a sparse one and a dense one) over
 // the same fixed number of steps, with what the characters did on those timed steps; ray casts
-// through our query layer against raw Bullet calls on the same world. Counters report seconds per
-// character per step and per ray.
+// through our query layer against raw Bullet calls on the same world, and the player's short
+// ground probe. Counters report seconds per character per step, per ray and per probe.
 
 #include "bench/Lcg.h"
 #include "engine/core/MeshData.h"
@@ -190,21 +190,24 @@ Vec3 steer(float& heading, const Vec3& at, int i) {
 }
 
 /// What the characters did on the timed steps, read after each of them: how fast they went,
-/// how often a wall or step held them up, which step tops they stood on, how deep they sank
-/// into boxes and how low into the terrain.
+/// how often a wall, a step or another character held them up, which step tops they stood on, how deep they
+/// sank into boxes and how low into the terrain.
 class Behaviour {
 public:
     Behaviour(const BoxGrid& grid, int count, std::size_t boxes)
         : grid_(grid), reached_(std::size_t(count) * boxes, false), boxes_(boxes) {}
 
     void record(const std::vector<Vec3>& now) {
+        bucket(now);
         for (std::size_t i = 0; i < now.size(); ++i) {
             const Vec3& p = now[i];
             if (!last_.empty()) {
                 const Vec3 d = p - last_[i];
                 const float moved = std::sqrt(d.x * d.x + d.z * d.z);
                 distance_ += moved;
-                blocked_ += moved < 0.5f * kSpeed * Time::kFixedDeltaTime ? 1 : 0;
+                const bool blocked = moved < 0.5f * kSpeed * Time::kFixedDeltaTime;
+                blocked_ += blocked ? 1 : 0;
+                byOthers_ += blocked && besideAnother(now, i) ? 1 : 0;
                 ++characterSteps_;
                 auto [depth, onStep] = grid_.probe(p);
                 deep_ += depth >= 0.05f ? 1 : 0;
@@ -223,6 +226,7 @@ public:
         const double n = double(std::max<std::int64_t>(characterSteps_, 1));
         state.counters["speed"] = distance_ / n / Time::kFixedDeltaTime;
         state.counters["blocked_pct"] = 100.0 * double(blocked_) / n;
+        state.counters["blocked_beside_character_pct"] = 100.0 * double(byOthers_) / n;
         state.counters["step_tops"] = double(std::count(reached_.begin(), reached_.end(), true));
         state.counters["in_wall_5cm_pct"] = 100.0 * double(deep_) / n;
         state.counters["sunk_5cm_pct"] = 100.0 * double(sunk_) / n;
@@ -231,12 +235,42 @@ public:
     }
 
 private:
+    // Characters bucketed on a grid of touching distance, to tell which blocked ones had
+    // another character beside them (the stock controllers walk through each other).
+    static constexpr float kTouching = 2 * kRadius + 0.3f;
+    static constexpr int kSide = int(2 * kHalfSize / kTouching) + 1;
+    static int cellOf(float v) { return std::clamp(int((v + kHalfSize) / kTouching), 0, kSide - 1); }
+
+    void bucket(const std::vector<Vec3>& now) {
+        head_.assign(std::size_t(kSide * kSide), -1);
+        next_.assign(now.size(), -1);
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            int& h = head_[std::size_t(cellOf(now[i].z) * kSide + cellOf(now[i].x))];
+            next_[i] = h;
+            h = int(i);
+        }
+    }
+
+    bool besideAnother(const std::vector<Vec3>& now, std::size_t i) const {
+        const int cx = cellOf(now[i].x), cz = cellOf(now[i].z);
+        for (int z = std::max(cz - 1, 0); z <= std::min(cz + 1, kSide - 1); ++z) {
+            for (int x = std::max(cx - 1, 0); x <= std::min(cx + 1, kSide - 1); ++x) {
+                for (int k = head_[std::size_t(z * kSide + x)]; k >= 0; k = next_[std::size_t(k)]) {
+                    const Vec3 d = now[std::size_t(k)] - now[i];
+                    if (std::size_t(k) != i && d.x * d.x + d.z * d.z < kTouching * kTouching) return true;
+                }
+            }
+        }
+        return false;
+    }
+
     const BoxGrid& grid_;
+    std::vector<int> head_, next_;
     std::vector<Vec3> last_;
     std::vector<bool> reached_;
     std::size_t boxes_;
     double distance_ = 0;
-    std::int64_t characterSteps_ = 0, blocked_ = 0, deep_ = 0, sunk_ = 0;
+    std::int64_t characterSteps_ = 0, blocked_ = 0, byOthers_ = 0, deep_ = 0, sunk_ = 0;
     float lowest_ = 1e9f;
 };
 
@@ -437,6 +471,39 @@ void BM_RaycastRawBullet(benchmark::State& state) {
     reportPerRay(state);
 }
 
+/// The player's ground probe: a short ray straight down from a standing character's centre,
+/// 1.03 long, as the movement component casts it twice a frame. Over step tops (boxes) or
+/// over bare terrain; every probe must find the ground.
+void BM_GroundProbe(benchmark::State& state) {
+    static const MeshData terrain = terrainMesh();
+    const std::vector<SceneBox> boxes = sceneBoxes(60);
+    Simulation world;
+    buildScene(world, terrain, boxes);
+    const bool overSteps = state.range(0) != 0;
+    std::vector<Vec3> from;
+    Lcg rng;
+    for (const SceneBox& b : boxes) {
+        if (overSteps != b.isStep) continue;
+        if (overSteps) {
+            Vec3 top = b.centre + Vec3(rng.range(-1.4f, 1.4f), b.half.y, rng.range(-1.4f, 1.4f));
+            from.push_back(top + Vec3(0, 1, 0));
+        } else {
+            float x = rng.range(-90, 90), z = rng.range(-90, 90);
+            from.emplace_back(x, meshHeight(x, z) + 1, z);
+        }
+    }
+    std::int64_t probes = 0, found = 0;
+    for (auto _ : state) {
+        for (const Vec3& p : from) {
+            found += world.raycast(p, {0, -1, 0}, 1.03f) ? 1 : 0;
+            ++probes;
+        }
+    }
+    if (found != probes) state.SkipWithError("a ground probe missed the ground");
+    state.counters["per_probe"] = benchmark::Counter(
+        double(from.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 /// For scale: one capsule sweep of one unit over the terrain, through the world.
 void BM_CapsuleSweepOneUnit(benchmark::State& state) {
     static const MeshData terrain = terrainMesh();
@@ -474,6 +541,7 @@ BENCHMARK(BM_OurController)->Apply(walkArgs);
 BENCHMARK(BM_BulletKinematicController)->Apply(walkArgs);
 BENCHMARK(BM_RaycastOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaycastRawBullet)->Arg(kExactRays)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GroundProbe)->ArgName("over_steps")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CapsuleSweepOneUnit)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The physics components in a world: the cost of keeping colliders in step with their
 // transforms (before every physics step and query; items are colliders checked), of a ray cast
-// through the module (one per iteration), and of whole frames with falling bodies and walking
-// characters (one frame per iteration).
+// through the module in a still level and right after something moved (one per iteration), and
+// of whole frames with falling bodies and walking characters (one frame per iteration).
 
 #include "engine/core/Core.h"
 #include "engine/physics/BoxCollider.h"
@@ -15,6 +15,8 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace wf {
@@ -26,11 +28,18 @@ WorldOptions benchOptions() {
     return o;
 }
 
-/// A floor and `statics` crates on a grid, each three deep in the hierarchy like level props.
+/// A floor and `statics` crates on a grid, each three deep in the hierarchy like level props,
+/// after a few physics steps (which apply the floor's size and settle the broadphase, as in play).
 void buildLevel(World& world, int statics) {
     GameObject& floor = world.createObject("Floor");
     floor.transform().setPosition({0, -0.5f, 0});
     floor.addComponent<BoxCollider>().size = {400, 1, 400};
+    struct Settle {
+        World& world;
+        ~Settle() {
+            for (int i = 0; i < 10; ++i) world.step(0.02f);
+        }
+    } settle{world};
     const int side = int(std::ceil(std::sqrt(float(statics))));
     for (int i = 0; i < statics; ++i) {
         GameObject& group = world.createObject("Group");
@@ -52,17 +61,62 @@ void BM_SyncUnmovedColliders(benchmark::State& state) {
 }
 BENCHMARK(BM_SyncUnmovedColliders)->Arg(100)->Arg(1000);
 
+/// Counts on the timed rays what they hit: every ray must end on the floor or on a crate.
+struct RayTally {
+    std::int64_t crates = 0;
+    std::int64_t floor = 0;
+    void add(const std::optional<RaycastHit>& hit) {
+        if (!hit) return;
+        const std::string& name = hit->collider->gameObject().name();
+        crates += name == "Crate" ? 1 : 0;
+        floor += name == "Floor" ? 1 : 0;
+    }
+    void report(benchmark::State& state) const {
+        const double rays = double(state.iterations());
+        state.counters["on_crates"] = double(crates) / rays;
+        state.counters["on_floor"] = double(floor) / rays;
+        if (crates + floor != state.iterations())
+            state.SkipWithError("a timed ray hit neither floor nor crate");
+    }
+};
+
 void BM_RaycastThroughModule(benchmark::State& state) {
     World world(benchOptions());
     buildLevel(world, int(state.range(0)));
     Physics& physics = physicsOf(world);
+    RayTally tally;
     int i = 0;
     for (auto _ : state) {
         const float x = float(i++ % 97) - 48;
-        benchmark::DoNotOptimize(physics.raycast({x, 10, x * 0.5f}, {0, -1, 0}, 20));
+        tally.add(physics.raycast({x, 10, x * 0.5f}, {0, -1, 0}, 20));
     }
+    tally.report(state);
 }
 BENCHMARK(BM_RaycastThroughModule)->Arg(100)->Arg(1000);
+
+/// The same rays, each right after a trigger carried by the player moved (an enemy's look for
+/// the player while the player walks): the query must bring the moved collider up to date first.
+void BM_RaycastAfterAMove(benchmark::State& state) {
+    World world(benchOptions());
+    buildLevel(world, int(state.range(0)));
+    GameObject& player = world.createObject("Player");
+    player.addComponent<BoxCollider>().isTrigger = true;
+    world.step(0.02f);
+    Physics& physics = physicsOf(world);
+    RayTally tally;
+    int i = 0;
+    for (auto _ : state) {
+        const float x = float(i++ % 97) - 48;
+        player.transform().setPosition({x, 30, -x});
+        tally.add(physics.raycast({x, 10, x * 0.5f}, {0, -1, 0}, 20));
+    }
+    tally.report(state);
+    auto onPlayer = physics.raycast({player.transform().position().x, 40, -player.transform().position().x},
+                                    {0, -1, 0}, 20);
+    if (!onPlayer || onPlayer->collider->gameObject().name() != "Player")
+        state.SkipWithError("the moved trigger is not where its transform is");
+}
+BENCHMARK(BM_RaycastAfterAMove)->Arg(100)->Arg(1000);
 
 /// Drives a CharacterController in a circle with gravity, the way the character motor does.
 class Walker final : public Component {

@@ -318,20 +318,23 @@ void Animation::sample() {
 }
 
 void Animation::pose() {
-    std::vector<AnimationState*> playing;
+    std::vector<AnimationState*>& playing = playing_;
+    playing.clear();
     for (auto* list : {&states_, &copies_})
         for (auto& s : *list)
             if (s->enabled_ && s->weight_ > 0) playing.push_back(s.get());
     if (playing.empty()) return;
-    std::stable_sort(playing.begin(), playing.end(),
-                     [](const AnimationState* a, const AnimationState* b) { return a->layer_ > b->layer_; });
+    // Highest layer first, ties in play order; an insertion sort needs no buffer for the few states.
+    for (size_t i = 1; i < playing.size(); ++i)
+        for (size_t j = i; j > 0 && playing[j]->layer_ > playing[j - 1]->layer_; --j)
+            std::swap(playing[j], playing[j - 1]);
     blender_.begin();
     for (size_t i = 0; i < playing.size(); ++i) {
         AnimationState& s = *playing[i];
         if (i > 0 && s.layer_ != playing[i - 1]->layer_) blender_.endLayer();
         blender_.add(s.clip(), s.clipTime(), s.weight_, s.bindings_);
     }
-    blender_.apply(transform(), world().log(), owner());
+    blender_.apply(transform(), world().log(), "Animation");
 }
 
 std::string Animation::owner() const {

@@ -117,6 +117,7 @@ private:
     Asset<AnimationClip> seenDefault_;
     std::set<std::string> warned_;
     PoseBlender blender_;
+    std::vector<AnimationState*> playing_;  // pose()'s scratch
 };
 
 }  // namespace wf

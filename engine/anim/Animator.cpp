@@ -57,7 +57,9 @@ void Animator::warnOnce(const std::string& key, const std::string& text) {
 int Animator::parameter(const std::string& name, ParameterType type, const char* typeWanted) {
     const int i = bind() ? bound_->parameterIndex(name) : -1;
     if (i < 0) {
-        warnOnce("missing:" + name, "Parameter '" + name + "' does not exist.");
+        // Looked up by the name itself: a game that sets a missing parameter every frame builds
+        // no text after the first warning.
+        if (missing_.insert(name).second) world().log().warning("Parameter '" + name + "' does not exist.");
         return -1;
     }
     const ParameterType actual = bound_->parameters[static_cast<size_t>(i)].type;
@@ -241,7 +243,7 @@ void Animator::advance(float dt) {
     } else {
         addPose(current_, time_, 1);
     }
-    blender_.apply(transform(), world().log(), owner());
+    blender_.apply(transform(), world().log(), "Animator");
 }
 
 void Animator::addPose(int state, float time, float weight) {

@@ -93,6 +93,7 @@ private:
     std::vector<std::vector<int>> bindings_;  // per state, for the blender
     PoseBlender blender_;
     std::set<std::string> warned_;
+    std::set<std::string> missing_;  // parameters warned about as missing
 };
 
 }  // namespace wf

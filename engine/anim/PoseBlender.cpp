@@ -100,7 +100,7 @@ Transform* PoseBlender::resolve(Binding& b, Transform& root) {
     return t;
 }
 
-void PoseBlender::apply(Transform& root, Log& log, const std::string& owner) {
+void PoseBlender::apply(Transform& root, Log& log, const char* kind) {
     endLayer();
     for (size_t i = 0; i < bindings_.size(); ++i) {
         const Sum& s = total_[i];
@@ -108,7 +108,9 @@ void PoseBlender::apply(Transform& root, Log& log, const std::string& owner) {
         Binding& b = bindings_[i];
         Transform* t = resolve(b, root);
         if (!t) {
-            if (!b.warned) log.warning(owner + ": no child '" + b.path + "' to animate");
+            if (!b.warned)
+                log.warning(std::string(kind) + " on '" + root.gameObject().name() + "': no child '" +
+                            b.path + "' to animate");
             b.warned = true;
             continue;
         }

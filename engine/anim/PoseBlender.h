@@ -32,8 +32,8 @@ public:
     void endLayer();
     /// Writes the blended local pose of each bound transform below `root`; properties that nothing
     /// animated stay as they are. Warns once per path that names no transform, as
-    /// "<owner>: no child 'path' to animate".
-    void apply(Transform& root, Log& log, const std::string& owner);
+    /// "<kind> on '<root's object>': no child 'path' to animate".
+    void apply(Transform& root, Log& log, const char* kind);
     /// Number of distinct paths bound so far.
     int bindingCount() const { return static_cast<int>(bindings_.size()); }
 

@@ -15,7 +15,7 @@ const ModuleRegistration<AudioModule> kAudioModule(50);
 
 const AssetRegistration<AudioClip> kAudioClipAsset("AudioClip", [](const std::string& file, AssetStore&) {
     // Clips are immutable once loaded; the store hands them out as const again.
-    return std::const_pointer_cast<AudioClip>(AudioClip::loadWav(file));
+    return std::const_pointer_cast<AudioClip>(AudioClip::load(file));
 });
 
 AudioOptions optionsFor(World& world) {

@@ -63,6 +63,26 @@ std::shared_ptr<const void> AssetStore::loadRaw(std::type_index type, const std:
     return asset;
 }
 
+int AssetStore::releaseUnused() {
+    int released = 0;
+    // An asset may hold others (a material its texture): repeat until a pass drops nothing.
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (auto it = cache_.begin(); it != cache_.end();) {
+            if (it->second.use_count() == 1 && !made_.count(it->first)) {
+                const AssetTypeInfo* info = AssetTypes::instance().find(it->first.first);
+                if (info && info->release) info->release(it->second.get(), *this);
+                it = cache_.erase(it);
+                ++released;
+                dropped = true;
+            } else {
+                ++it;
+            }
+        }
+    }
+    return released;
+}
+
 namespace {
 const AssetRegistration<Image> kTexture("Texture", [](const std::string& file, AssetStore&) {
     return std::make_shared<Image>(Image::load(file));

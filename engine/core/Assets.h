@@ -1,6 +1,6 @@
 #pragma once
 // Assets referenced by level data: paths relative to the content folder,
-// loaded once per world and shared.
+// loaded once and shared while anything uses them.
 
 #include <filesystem>
 #include <functional>
@@ -47,6 +47,9 @@ private:
 struct AssetTypeInfo {
     std::string name;  ///< as shown to designers: "AudioClip", "Template", "Texture"…
     std::function<std::shared_ptr<const void>(const std::string& file, AssetStore& store)> load;
+    /// Run when the store lets go of an asset of this type, for what it keeps outside itself (a
+    /// template's tree lives in the world); may be empty.
+    std::function<void(const void* asset, AssetStore& store)> release;
 };
 
 /// Process-wide table of asset types, filled by static registration.
@@ -63,14 +66,21 @@ private:
     std::map<std::type_index, AssetTypeInfo> types_;
 };
 
-/// Registers asset type T under `name` with a loader returning std::shared_ptr<T>.
+/// Registers asset type T under `name` with a loader returning std::shared_ptr<T>, and
+/// optionally what to do when the store lets go of one (see AssetTypeInfo::release).
 template <class T>
 struct AssetRegistration {
     AssetRegistration(const char* name,
-                      std::function<std::shared_ptr<T>(const std::string&, AssetStore&)> load) {
-        AssetTypes::instance().add(typeid(T), {name, [load](const std::string& f, AssetStore& s) {
-                                                   return std::shared_ptr<const void>(load(f, s));
-                                               }});
+                      std::function<std::shared_ptr<T>(const std::string&, AssetStore&)> load,
+                      std::function<void(const T&, AssetStore&)> release = {}) {
+        AssetTypeInfo info{name, [load](const std::string& f, AssetStore& s) {
+                               return std::shared_ptr<const void>(load(f, s));
+                           }};
+        if (release)
+            info.release = [release](const void* asset, AssetStore& s) {
+                release(*static_cast<const T*>(asset), s);
+            };
+        AssetTypes::instance().add(typeid(T), std::move(info));
     }
 };
 
@@ -100,20 +110,39 @@ public:
         auto p = std::static_pointer_cast<const T>(loadRaw(typeid(T), path));
         return Asset<T>(std::move(p), path);
     }
-    /// Puts an asset made in code under a path (tests, generated content).
+    /// Puts an asset made in code under a path (tests, generated content); it is never released,
+    /// having no file to be loaded from again.
     template <class T>
     Asset<T> put(const std::string& path, std::shared_ptr<const T> asset) {
-        cache_[{std::type_index(typeid(T)), path}] = asset;
+        const Key key{std::type_index(typeid(T)), path};
+        cache_[key] = asset;
+        made_.insert(key);
         return Asset<T>(std::move(asset), path);
     }
-    void clear() { cache_.clear(); }
+    void clear() {
+        cache_.clear();
+        made_.clear();
+    }
+    /// Drops every loaded asset that nothing outside the store holds any more, running its type's
+    /// release (the world does this once the objects of a replaced scene are gone); returns how
+    /// many went.
+    int releaseUnused();
+    /// Number of assets held now.
+    std::size_t size() const { return cache_.size(); }
+    /// Whether the asset of type T under `path` is held now.
+    template <class T>
+    bool holds(const std::string& path) const {
+        return cache_.count({std::type_index(typeid(T)), path}) > 0;
+    }
 
 private:
+    using Key = std::pair<std::type_index, std::string>;
     std::shared_ptr<const void> loadRaw(std::type_index type, const std::string& path);
     World& world_;
     std::string root_ = "content";
-    std::map<std::pair<std::type_index, std::string>, std::shared_ptr<const void>> cache_;
-    std::set<std::pair<std::type_index, std::string>> loading_;  // being loaded now, to catch cycles
+    std::map<Key, std::shared_ptr<const void>> cache_;
+    std::set<Key> made_;     // put in code
+    std::set<Key> loading_;  // being loaded now, to catch cycles
 };
 
 }  // namespace wf

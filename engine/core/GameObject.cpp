@@ -43,23 +43,25 @@ void GameObject::setActive(bool active) {
     refreshActive(!p || p->gameObject().activeInHierarchy_);
 }
 
-bool GameObject::sendMessage(const std::string& name, const Value& arg, bool requireReceiver) {
+bool GameObject::sendMessage(const char* name, const Value& arg, bool requireReceiver) {
     bool answered = false;
     if (!destroyed_ && !dormant_ && activeInHierarchy_) {
         answered = world_->callReceivers(
-                       *this, name.c_str(), [&](Component& c) { return c.type_ && c.type_->op(name); },
+                       *this, name, [&](Component& c) { return c.type_ && c.type_->op(name); },
                        [&](Component& c) { c.type_->op(name)->call(c, arg); }) > 0;
     }
-    if (!answered && requireReceiver) world_->log().error("SendMessage " + name + " has no receiver!");
+    if (!answered && requireReceiver)
+        world_->log().error(std::string("SendMessage ") + name + " has no receiver!");
     return answered;
 }
 
-bool GameObject::broadcastMessage(const std::string& name, const Value& arg, bool requireReceiver) {
+bool GameObject::broadcastMessage(const char* name, const Value& arg, bool requireReceiver) {
     bool answered = sendMessage(name, arg, false);
     for (Transform* t : std::vector<Transform*>(transform_->children()))
         if (t->gameObject().activeInHierarchy_)
             answered |= t->gameObject().broadcastMessage(name, arg, false);
-    if (!answered && requireReceiver) world_->log().error("BroadcastMessage " + name + " has no receiver!");
+    if (!answered && requireReceiver)
+        world_->log().error(std::string("BroadcastMessage ") + name + " has no receiver!");
     return answered;
 }
 

@@ -32,7 +32,7 @@ public:
     int layer() const { return layer_; }
     void setLayer(int layer) {
         layer_ = layer;
-        ++Transform::changes_;
+        transform_->tell();  // the physics reads layers from its colliders' objects
     }
 
     /// The object's own active flag.
@@ -92,9 +92,15 @@ public:
 
     /// Calls operation `name` on every component of this object that has one.
     /// Returns whether any did; with requireReceiver an unanswered message logs an error.
-    bool sendMessage(const std::string& name, const Value& arg = {}, bool requireReceiver = false);
+    bool sendMessage(const char* name, const Value& arg = {}, bool requireReceiver = false);
+    bool sendMessage(const std::string& name, const Value& arg = {}, bool requireReceiver = false) {
+        return sendMessage(name.c_str(), arg, requireReceiver);
+    }
     /// The same for this object and every active object below it.
-    bool broadcastMessage(const std::string& name, const Value& arg = {}, bool requireReceiver = false);
+    bool broadcastMessage(const char* name, const Value& arg = {}, bool requireReceiver = false);
+    bool broadcastMessage(const std::string& name, const Value& arg = {}, bool requireReceiver = false) {
+        return broadcastMessage(name.c_str(), arg, requireReceiver);
+    }
 
 private:
     friend class World;

@@ -377,11 +377,17 @@ std::vector<std::string> LevelLoader::check(const std::string& gameFile, std::ve
 }
 
 namespace {
-const AssetRegistration<Template> kTemplate("Template", [](const std::string& file, AssetStore& store) {
-    // Shown relative to the content folder, as level data names it.
-    std::string shown = std::filesystem::relative(file, store.root()).string();
-    return std::const_pointer_cast<Template>(LevelLoader::loadTemplate(store.world(), file, shown));
-});
+const AssetRegistration<Template> kTemplate(
+    "Template",
+    [](const std::string& file, AssetStore& store) {
+        // Shown relative to the content folder, as level data names it.
+        std::string shown = std::filesystem::relative(file, store.root()).string();
+        return std::const_pointer_cast<Template>(LevelLoader::loadTemplate(store.world(), file, shown));
+    },
+    // The dormant tree lives in the world, not in the asset: it goes with it.
+    [](const Template& t, AssetStore& store) {
+        if (GameObject* root = t.root.get()) store.world().destroyImmediate(*root);
+    });
 }  // namespace
 
 }  // namespace wf

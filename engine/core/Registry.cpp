@@ -61,7 +61,7 @@ const FieldInfo* TypeInfo::field(const std::string& n) const {
     return nullptr;
 }
 
-const OperationInfo* TypeInfo::op(const std::string& n) const {
+const OperationInfo* TypeInfo::op(const char* n) const {
     for (const OperationInfo& o : ownOps)
         if (o.name == n) return &o;
     if (base)

@@ -79,7 +79,8 @@ struct TypeInfo {
     /// Fields of the registered bases, then this type's, in declaration order.
     std::vector<const FieldInfo*> fields() const;
     const FieldInfo* field(const std::string& name) const;
-    const OperationInfo* op(const std::string& name) const;
+    const OperationInfo* op(const char* name) const;
+    const OperationInfo* op(const std::string& name) const { return op(name.c_str()); }
     std::vector<const OperationInfo*> ops() const;
     /// The name the registry knows it by: "Owner.Name" for an owned record, else the name.
     std::string scopedName() const { return owner.empty() ? name : owner + "." + name; }

@@ -11,6 +11,19 @@ namespace wf {
 
 enum class Space { World, Self };
 
+class Transform;
+
+/// Told of a change of a transform it watches (see Transform::watch).
+class TransformWatcher {
+public:
+    /// `t`'s local pose or parent changed, or its object's layer did. Called once until the
+    /// watcher calls t.watch() again, so a transform set many times costs one call.
+    virtual void transformChanged(Transform& t) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 class Transform final : public Component {
 public:
     // Local pose, relative to the parent.
@@ -78,18 +91,25 @@ public:
     bool isChildOf(const Transform& other) const;
     /// Counts every change of this transform's local pose or parent.
     unsigned long version() const { return version_; }
-    /// Counts every change of any transform's local pose or parent, and of any object's layer:
-    /// unchanged, nothing has moved or changed layer since it was last read.
-    static unsigned long changes() { return changes_; }
+    /// Makes `w` (or nobody, for null) the one watcher told of this transform's next change.
+    void watch(TransformWatcher* w) {
+        watcher_ = w;
+        told_ = false;
+    }
+    TransformWatcher* watcher() const { return watcher_; }
 
 private:
     friend class World;
     friend class GameObject;
     void touch() {
         ++version_;
-        ++changes_;
+        tell();
     }
-    static inline unsigned long changes_ = 0;
+    void tell() {
+        if (!watcher_ || told_) return;
+        told_ = true;
+        watcher_->transformChanged(*this);
+    }
 
     Vec3 localPosition_{0};
     Quat localRotation_ = kIdentity;
@@ -97,6 +117,8 @@ private:
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     unsigned long version_ = 0;
+    TransformWatcher* watcher_ = nullptr;
+    bool told_ = false;
 };
 
 }  // namespace wf

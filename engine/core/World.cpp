@@ -552,7 +552,7 @@ void World::endOfFrame() {
 }
 
 void World::compact() {
-    if (!needsCompact_) return;
+    if (!needsCompact_ && !releaseAssets_) return;
     needsCompact_ = false;
     auto dead = [](Component* c) { return c->destroyed_; };
     std::erase_if(updateList_, dead);
@@ -569,6 +569,16 @@ void World::compact() {
             std::erase_if(o->components_, [](const auto& c) { return c->destroyed_; });
         }
     std::erase_if(objects_, [](const auto& o) { return o->destroyed_; });
+    // Only now are the replaced scene's components (and their assets) gone; without this every
+    // level played keeps its decoded sounds and images for the rest of the run.
+    if (releaseAssets_) {
+        releaseAssets_ = false;
+        // A template let go takes its tree with it, which may hold the last use of other assets.
+        if (assets_.releaseUnused() > 0 && needsCompact_) {
+            releaseAssets_ = true;
+            compact();
+        }
+    }
 }
 
 // ---- scenes ----
@@ -619,6 +629,7 @@ void World::loadSceneJson(const std::string& json, const std::string& fileName, 
 void World::replaceScene(const std::vector<GameObject*>& staged, int buildIndex, const std::string& file,
                          bool fromBuildList) {
     unloadScene();
+    releaseAssets_ = true;
     sceneIndex_ = buildIndex;
     for (GameObject* o : staged) clearDormant(*o);
     if (fromBuildList && tracing()) trace({{"event", "scene"}, {"index", buildIndex}, {"file", file}});

@@ -108,6 +108,10 @@ public:
     std::vector<T*> findObjectsOfType() const;
     /// Every live object that is not part of a template, in creation order (inactive ones too).
     std::vector<GameObject*> objects() const;
+    /// Calls f(GameObject&) for each object objects() lists, without building the list. f may make
+    /// objects (they are visited too) and remove them (they leave the list at the end of the frame).
+    template <class F>
+    void forEachObject(F&& f) const;
     std::vector<GameObject*> rootObjects() const;
 
     /// Asks the program to quit after this frame (the game's quit operation).
@@ -268,6 +272,7 @@ private:
     RoutineId nextRoutine_ = 1;
     std::uint64_t nextInvocation_ = 1;
     bool needsCompact_ = false;
+    bool releaseAssets_ = false;  // a scene was replaced: drop its assets once its objects are freed
     bool quitRequested_ = false;
     HookContext current_;
 
@@ -321,11 +326,23 @@ bool World::callHook(Component& c, const char* hook, F&& f) {
 
 template <class Wanted, class Call, class Ready>
 int World::callReceivers(GameObject& target, const char* hook, Wanted&& wanted, Call&& call, Ready&& ready) {
-    std::vector<Handle> receivers;
+    // Receivers are few: they are kept on the stack unless an object has very many. Messages nest
+    // (a receiver may send one), so there is no shared scratch list.
+    constexpr size_t kOnStack = 16;
+    Handle onStack[kOnStack];
+    std::vector<Handle> more;
+    size_t count = 0;
     for (const auto& c : target.components())
-        if (c.get() != &target.transform() && !c->destroyed_ && wanted(*c)) receivers.push_back(c->handle_);
+        if (c.get() != &target.transform() && !c->destroyed_ && wanted(*c)) {
+            if (count < kOnStack)
+                onStack[count] = c->handle_;
+            else
+                more.push_back(c->handle_);
+            ++count;
+        }
     int called = 0;
-    for (Handle h : receivers) {
+    for (size_t i = 0; i < count; ++i) {
+        const Handle h = i < kOnStack ? onStack[i] : more[i - kOnStack];
         Component* c = componentAt(h);
         if (!c || !ready(*c)) continue;
         ++called;
@@ -352,6 +369,15 @@ T& World::module() const {
     T* m = findModule<T>();
     if (!m) throw std::logic_error(std::string("engine module not linked: ") + typeid(T).name());
     return *m;
+}
+
+template <class F>
+void World::forEachObject(F&& f) const {
+    // By index: f may make objects, which grows the list.
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        GameObject& o = *objects_[i];
+        if (!o.destroyed_ && !o.dormant_) f(o);
+    }
 }
 
 template <class T>

@@ -21,9 +21,13 @@ const PhysicMaterial& Collider::physicMaterial() const {
 
 Ref<Rigidbody> Collider::attachedRigidbody() const {
     // The same search the physics module makes when it decides the collider's role.
-    for (const Transform* t = &transform(); t; t = t->parent())
-        for (Rigidbody* body : t->gameObject().getComponents<Rigidbody>())
-            if (body->isActiveAndEnabled()) return Ref<Rigidbody>(body);
+    for (const Transform* t = &transform(); t; t = t->parent()) {
+        Rigidbody* found = nullptr;
+        t->gameObject().forEachComponent<Rigidbody>([&](Rigidbody& body) {
+            if (!found && body.isActiveAndEnabled()) found = &body;
+        });
+        if (found) return Ref<Rigidbody>(found);
+    }
     return {};
 }
 

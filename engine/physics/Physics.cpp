@@ -59,28 +59,24 @@ ChainChange compareChain(const Chain& chain) {
     return p ? ChainChange::Reparented : change;
 }
 
-void snapshot(Chain& chain, const Transform& t) {
-    chain.depth = 0;
-    for (const Transform* p = &t; p; p = p->parent(), ++chain.depth) {
-        if (chain.depth == Chain::kMaxDepth) {
-            chain.depth = Chain::kMaxDepth + 1;
-            return;
-        }
-        chain.links[std::size_t(chain.depth)] = p;
-        chain.versions[std::size_t(chain.depth)] = p->version();
-    }
-}
-
-int collidersOn(const GameObject& o) {
-    int n = 0;
-    o.forEachComponent<Collider>([&](Collider&) { ++n; });
-    return n;
+// The body a Rigidbody's fields describe for a collider in `role`, before any value is refused.
+BodyDesc bodyFields(const Rigidbody& rb, ColliderBinding::Role role) {
+    BodyDesc d;
+    d.mass = rb.mass;
+    d.useGravity = rb.useGravity;
+    d.isKinematic = rb.isKinematic || role == ColliderBinding::Role::Carried;
+    d.drag = std::max(0.0f, rb.drag);
+    d.angularDrag = std::max(0.0f, rb.angularDrag);
+    d.constraints = rb.freezeRotation ? BodyConstraints::FreezeRotation : BodyConstraints::None;
+    return d;
 }
 
 Rigidbody* activeBody(const GameObject& o) {
-    for (Rigidbody* rb : o.getComponents<Rigidbody>())
-        if (rb->isActiveAndEnabled()) return rb;
-    return nullptr;
+    Rigidbody* found = nullptr;
+    o.forEachComponent<Rigidbody>([&](Rigidbody& rb) {
+        if (!found && rb.isActiveAndEnabled()) found = &rb;
+    });
+    return found;
 }
 
 bool overrides(const Component& c, unsigned hook) {
@@ -130,6 +126,7 @@ void Physics::leave(Collider& c) {
     colliders_[b.slot] = last;
     last->binding_.slot = b.slot;
     colliders_.pop_back();
+    clean(c);
     b.listed = false;
     unbind(c.gameObject(), false);
     takeOut(c);
@@ -151,6 +148,7 @@ void Physics::takeOut(Collider& c) {
     if (!b.inWorld) return;
     sim_.setEnabled(b.id, false);
     b.inWorld = false;
+    relist(c);
 }
 
 void Physics::addBody(Rigidbody& body) {
@@ -159,18 +157,27 @@ void Physics::addBody(Rigidbody& body) {
 }
 
 void Physics::unbind(GameObject& object, bool below) {
-    for (Collider* c : object.getComponents<Collider>()) c->binding_.bound = false;
+    int listed = 0;
+    object.forEachComponent<Collider>([&](Collider& c) {
+        c.binding_.bound = false;
+        markDirty(c);
+        listed += c.binding_.listed ? 1 : 0;
+    });
+    // Every collider and body coming or going on the object passes here: the counts stay right.
+    object.forEachComponent<Collider>([&](Collider& c) { c.binding_.alone = listed == 1; });
+    object.forEachComponent<Rigidbody>([&](Rigidbody& rb) { rb.hasCollider_ = listed > 0; });
     if (below)
         for (Transform* child : object.transform().children()) unbind(child->gameObject(), true);
 }
 
 Collider* Physics::simulatedCollider(Rigidbody& body) {
+    // sync() neither adds nor removes components, so the object's list can be walked as it is.
     Collider* found = nullptr;
-    for (Collider* c : body.gameObject().getComponents<Collider>()) {
-        sync(*c);
-        const ColliderBinding& b = c->binding_;
-        if (!found && b.inWorld && b.role == ColliderBinding::Role::Body && b.body == &body) found = c;
-    }
+    body.gameObject().forEachComponent<Collider>([&](Collider& c) {
+        sync(c);
+        const ColliderBinding& b = c.binding_;
+        if (!found && b.inWorld && b.role == ColliderBinding::Role::Body && b.body == &body) found = &c;
+    });
     flushEvents();
     return found;
 }
@@ -180,40 +187,108 @@ void Physics::removeBody(Rigidbody& body) {
     unbind(body.gameObject(), true);
 }
 
+// --- What changed since the last sync ---------------------------------------------------------
+
+void Physics::transformChanged(Transform& t) {
+    markBelow(t);
+}
+
+void Physics::markBelow(Transform& t) {
+    t.gameObject().forEachComponent<Collider>([&](Collider& c) { markDirty(c); });
+    // Only watched children have colliders on or below them (snapshot() watches whole chains).
+    for (Transform* child : t.children())
+        if (child->watcher() == this) markBelow(*child);
+}
+
+void Physics::markDirty(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    if (!b.listed || b.dirty) return;
+    b.dirty = true;
+    b.dirtySlot = dirty_.size();
+    dirty_.push_back(&c);
+}
+
+void Physics::clean(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    if (!b.dirty) return;
+    Collider* last = dirty_.back();
+    dirty_[b.dirtySlot] = last;
+    last->binding_.dirtySlot = b.dirtySlot;
+    dirty_.pop_back();
+    b.dirty = false;
+}
+
+void Physics::snapshot(Chain& chain, Transform& t) {
+    chain.depth = 0;
+    for (Transform* p = &t; p; p = p->parent()) {
+        // Past the depth kept, the parents are still watched, so that their moves mark the collider.
+        p->watch(this);
+        if (chain.depth > Chain::kMaxDepth) continue;
+        if (chain.depth == Chain::kMaxDepth) {
+            chain.depth = Chain::kMaxDepth + 1;
+            continue;
+        }
+        chain.links[std::size_t(chain.depth)] = p;
+        chain.versions[std::size_t(chain.depth)] = p->version();
+        ++chain.depth;
+    }
+}
+
+template <class Set>
+void Physics::place(Collider& c, Set&& set) {
+    ColliderBinding& b = c.binding_;
+    Transform& t = c.transform();
+    const bool wasDirty = b.dirty;
+    // Alone on an object with nothing watched below, nothing needs marking at all.
+    bool leaf = b.alone;
+    for (const Transform* child : t.children()) leaf = leaf && child->watcher() != this;
+    if (leaf) t.watch(nullptr);
+    set(t);
+    snapshot(b.chain, t);
+    // The move marked this collider, whose new pose the simulation already has; the others on its
+    // object and below it stay marked.
+    if (!wasDirty) clean(c);
+}
+
+void Physics::relist(Collider& c) {
+    ColliderBinding& b = c.binding_;
+    const bool wanted = b.listed && b.inWorld && b.role == ColliderBinding::Role::Body && b.hasBody &&
+                        !b.bodyDesc.isKinematic;
+    if (wanted == b.dynamic) return;
+    b.dynamic = wanted;
+    if (wanted) {
+        b.dynamicSlot = dynamic_.size();
+        dynamic_.push_back(&c);
+        return;
+    }
+    Collider* last = dynamic_.back();
+    dynamic_[b.dynamicSlot] = last;
+    last->binding_.dynamicSlot = b.dynamicSlot;
+    dynamic_.pop_back();
+}
+
 // --- Keeping the simulation up to date ---------------------------------------------------------
 
 void Physics::syncTransforms() {
     // sync() never adds or removes list entries; handlers of the exits it causes run after the loop.
+    // Every collider is looked at for field changes; the dirty ones read their poses too.
     for (std::size_t i = 0; i < colliders_.size(); ++i) sync(*colliders_[i]);
-    flushEvents();
+    syncPoses();
 }
 
 void Physics::syncPoses() {
-    // Nothing moved or changed layer since the last look: every query of a frame's enemy
-    // search would otherwise walk every collider again.
-    const unsigned long changes = Transform::changes();
-    if (changes == syncedChanges_) {
-        flushEvents();
-        return;
-    }
-    bool unsettled = false;
-    for (Collider* c : colliders_) {
-        // The layer too: "ignore my own collider" idioms switch it right before a query.
-        if (compareChain(c->binding_.chain) != ChainChange::None ||
-            c->gameObject().layer() != c->binding_.desc.layer)
-            sync(*c);
-        unsettled = unsettled || !c->binding_.lastError.empty();
-    }
+    // sync() takes its collider off the list first; one whose role it changed comes back once.
+    while (!dirty_.empty()) sync(*dirty_.back());
     flushEvents();
-    // A change made while syncing (an event handler moving something) is looked at next time;
-    // a collider kept out by bad fields is tried again at every query until they are fixed.
-    syncedChanges_ = unsettled ? ~0ul : changes;
 }
 
 void Physics::sync(Collider& c) {
     ColliderBinding& b = c.binding_;
+    const bool marked = b.dirty;
+    clean(c);
     if (!b.listed) return;
-    const ChainChange change = compareChain(b.chain);
+    // Unmarked, neither the object nor a parent moved or was reparented since the last snapshot.
+    const ChainChange change = marked || b.chain.depth == 0 ? compareChain(b.chain) : ChainChange::None;
     if (change == ChainChange::Reparented) b.bound = false;
 
     ColliderDesc desc;
@@ -222,19 +297,44 @@ void Physics::sync(Collider& c) {
     desc.layer = c.gameObject().layer();
     desc.material = c.physicMaterial();
     std::string error = c.describeShape(desc);
+    // The check each step makes of every collider: nothing to do while its fields are as applied.
+    if (error.empty() && !marked && change == ChainChange::None && b.bound && b.inWorld) {
+        desc.group = b.group;
+        if (applied(c, desc)) return;
+    }
     if (error.empty()) {
         if (!b.bound) bind(c);
         desc.group = b.group;
         error = apply(c, desc, change != ChainChange::None || !b.id);
     }
     if (!error.empty()) {
+        // Kept off the list until it changes again, even when applying had marked it once more.
+        clean(c);
         takeOut(c);
         report(c, b.lastError, error);
-        syncedChanges_ = ~0ul;
+        // Watched again, so that a mending layer change or move marks it; the pose is read afresh.
+        snapshot(b.chain, c.transform());
+        b.chain.depth = 0;
         return;
     }
     b.lastError.clear();
-    if (change != ChainChange::None) snapshot(b.chain, c.transform());
+    // A marked collider also watches its transforms again (a layer change marks without a move).
+    if (marked || change != ChainChange::None) snapshot(b.chain, c.transform());
+    relist(c);
+}
+
+bool Physics::applied(Collider& c, const ColliderDesc& desc) {
+    const ColliderBinding& b = c.binding_;
+    if (c.isCharacterController()) {
+        auto& cc = static_cast<CharacterController&>(c);
+        CharacterControllerDesc d = cc.controllerDesc();
+        d.group = b.group;
+        return sameController(d, cc.state_.applied) && (!c.isTrigger || cc.state_.warnedTrigger);
+    }
+    if (!sameShape(desc, b.desc) || !(desc.material == b.desc.material)) return false;
+    if (b.role == ColliderBinding::Role::Static) return !b.hasBody;
+    const Rigidbody* rb = b.body.get();
+    return rb && b.hasBody && sameBody(bodyFields(*rb, b.role), b.bodyDesc);
 }
 
 void Physics::bind(Collider& c) {
@@ -256,11 +356,10 @@ void Physics::bind(Collider& c) {
     if (own) {
         // The first solid collider (else the first trigger) is simulated; the others ride along.
         Collider* first = nullptr;
-        for (Collider* k : o.getComponents<Collider>()) {
-            if (!k->binding_.listed || k->isCharacterController()) continue;
-            if (!first || (first->isTrigger && !k->isTrigger)) first = k;
-            if (!first->isTrigger) break;
-        }
+        o.forEachComponent<Collider>([&](Collider& k) {
+            if (!k.binding_.listed || k.isCharacterController() || (first && !first->isTrigger)) return;
+            if (!first || !k.isTrigger) first = &k;
+        });
         b.body = own;
         b.role = first == &c ? ColliderBinding::Role::Body : ColliderBinding::Role::Carried;
         b.group = key(own);
@@ -274,8 +373,9 @@ void Physics::bind(Collider& c) {
             return;
         }
     }
-    for (const Collider* k : o.getComponents<Collider>())
-        if (k->binding_.listed && k->isCharacterController()) b.group = objectKey(o);
+    o.forEachComponent<Collider>([&](const Collider& k) {
+        if (k.binding_.listed && k.isCharacterController()) b.group = objectKey(o);
+    });
 }
 
 std::string Physics::apply(Collider& c, const ColliderDesc& desc, bool moved) {
@@ -320,13 +420,7 @@ void Physics::applyBody(Collider& c) {
         b.hasBody = false;
         return;
     }
-    BodyDesc d;
-    d.mass = rb->mass;
-    d.useGravity = rb->useGravity;
-    d.isKinematic = rb->isKinematic || b.role == ColliderBinding::Role::Carried;
-    d.drag = std::max(0.0f, rb->drag);
-    d.angularDrag = std::max(0.0f, rb->angularDrag);
-    d.constraints = rb->freezeRotation ? BodyConstraints::FreezeRotation : BodyConstraints::None;
+    BodyDesc d = bodyFields(*rb, b.role);
     if (!d.isKinematic && b.desc.shape == ColliderShape::Mesh) {
         report(c, b.lastBodyWarning,
                "a MeshCollider cannot be moved by forces; it moves with its transform, as kinematic");
@@ -391,18 +485,17 @@ void Physics::physicsStep(World&) {
 }
 
 void Physics::writeBack() {
-    for (Collider* c : colliders_) {
+    // Setting a transform calls no game code, so the list stays as it is during the loop.
+    for (Collider* c : dynamic_) {
         ColliderBinding& b = c->binding_;
-        if (!b.inWorld || b.role != ColliderBinding::Role::Body || !b.hasBody || b.bodyDesc.isKinematic)
-            continue;
         const Pose p = sim_.pose(b.id);
         if (samePose(p, b.pose)) continue;  // asleep or at rest
-        Transform& t = c->transform();
-        t.setPosition(p.position);
-        t.setRotation(p.rotation);
+        place(*c, [&](Transform& t) {
+            t.setPosition(p.position);
+            t.setRotation(p.rotation);
+        });
         // The simulation's values stand, so the transform's rounding is not taken for a teleport.
         b.pose = p;
-        snapshot(b.chain, t);
     }
 }
 
@@ -411,10 +504,7 @@ void Physics::moveFreeBodies() {
     const Vec3 g = sim_.gravity();
     for (Rigidbody* rb : bodies_) {
         Rigidbody::FreeBody& f = rb->free_;
-        const auto colliders = rb->gameObject().getComponents<Collider>();
-        const bool hasCollider = std::any_of(colliders.begin(), colliders.end(),
-                                             [](const Collider* c) { return c->binding_.listed; });
-        if (rb->isKinematic || hasCollider) {
+        if (rb->isKinematic || rb->hasCollider_) {
             f = {};
             continue;
         }
@@ -456,7 +546,9 @@ void Physics::deliver(const PhysicsEvent& e, int side) {
     auto receiving = [&] { return sim_.canReceive(e, side) && !world_.removalPending(self->gameObject()); };
     if (e.type == PhysicsEventType::CollisionExit || !receiving()) return;
 
-    Collision collision;
+    // Handlers see it during their call only, and deliveries never nest, so one serves them all.
+    Collision& collision = collision_;
+    collision.contacts.clear();
     if (e.type == PhysicsEventType::CollisionEnter) {
         collision.collider = other;
         collision.rigidbody =
@@ -530,14 +622,8 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
         st.flags = unsigned(flags);
         st.velocity = st.mover.velocity();
         const Vec3 position = st.mover.position();
-        // When nothing else moved since the last scan and no other collider hangs on this
-        // transform, the scan stays unneeded: this move is the only change and is known here.
-        const bool onlyThisMoves = Transform::changes() == syncedChanges_ &&
-                                   cc.transform().childCount() == 0 && collidersOn(cc.gameObject()) == 1;
-        cc.transform().setPosition(position);
+        place(cc, [&](Transform& t) { t.setPosition(position); });
         b.pose.position = position;
-        snapshot(b.chain, cc.transform());
-        if (onlyThisMoves) syncedChanges_ = Transform::changes();
     }
     flushEvents();
     return unsigned(flags);

@@ -14,6 +14,11 @@
 // Queries see colliders where their objects are now, on their objects' layers (other field
 // changes apply at the next step, or at once with syncTransforms()). Trigger volumes are hit by default; the
 // default layer mask is every layer but 2 ("Ignore Raycast").
+//
+// The module watches the transforms of its colliders and of their parents: a move, a reparenting
+// or a layer change puts the colliders on and below that object on a list of colliders to bring up
+// to date, and queries and controller moves update only those. Each step also compares every
+// collider's designer fields with the ones last applied, since game code may set them directly.
 
 #include "engine/core/Math.h"
 #include "engine/core/Module.h"
@@ -46,7 +51,7 @@ struct RaycastHit {
     Transform& transform() const;
 };
 
-class Physics final : public Module {
+class Physics final : public Module, private TransformWatcher {
 public:
     explicit Physics(World& world);
     ~Physics() override;
@@ -89,6 +94,8 @@ public:
     void syncTransforms();
     /// Colliders in the world now.
     std::size_t colliderCount() const { return colliders_.size(); }
+    /// Colliders that moved, changed layer or role since they were last brought up to date.
+    std::size_t pendingColliderCount() const { return dirty_.size(); }
     /// The simulation underneath, for tools and benchmarks.
     Simulation& simulation() { return sim_; }
 
@@ -98,6 +105,18 @@ private:
     friend class Collider;
     friend class Rigidbody;
     friend class CharacterController;
+
+    void transformChanged(Transform& t) override;
+    /// Puts the listed colliders on `t`'s object, and on the watched objects below it, on the dirty list.
+    void markBelow(Transform& t);
+    void markDirty(Collider& c);
+    void clean(Collider& c);
+    /// Records the chain `t` sits in and watches every transform of it.
+    void snapshot(ColliderBinding::Chain& chain, Transform& t);
+    /// Sets `c`'s transform (set(Transform&)) to the pose the simulation has for it: only the other
+    /// colliders on and below its object need bringing up to date.
+    template <class Set>
+    void place(Collider& c, Set&& set);
 
     void enter(Collider& c);
     void leave(Collider& c);
@@ -110,9 +129,13 @@ private:
     /// A collider or Rigidbody came or went: the colliders on `object` (and, with `below`, on the
     /// objects under it) decide their role again at their next sync.
     void unbind(GameObject& object, bool below);
+    /// Keeps `dynamic_` to the colliders whose poses the simulation writes back.
+    void relist(Collider& c);
     /// Brings one collider's simulation copy up to date with its fields and transform.
     void sync(Collider& c);
     void bind(Collider& c);
+    /// `desc` (from `c`'s fields) and `c`'s body and controller fields are the ones last applied.
+    bool applied(Collider& c, const ColliderDesc& desc);
     std::string apply(Collider& c, const ColliderDesc& desc, bool moved);
     void applyBody(Collider& c);
     void applyController(CharacterController& cc, bool moved);
@@ -135,7 +158,7 @@ private:
     /// Bounds a collider not listed yet will have once it enters (asked for by a component woken
     /// before it): a throwaway copy of its shape at its pose. False when its fields are unusable.
     bool boundsBeforeEntering(const Collider& c, Vec3& min, Vec3& max);
-    /// Brings the colliders whose object or a parent moved up to date (fields included).
+    /// Brings the colliders on the dirty list up to date (fields included).
     void syncPoses();
     // Queries are logically const: they see the colliders where their objects are now.
     void syncIfNeeded() const { const_cast<Physics*>(this)->syncPoses(); }
@@ -144,6 +167,9 @@ private:
     Simulation sim_;
     std::vector<Collider*> colliders_;  ///< in the world, in the order they entered
     std::vector<Rigidbody*> bodies_;    ///< enabled Rigidbodies, for the ones without a collider
+    std::vector<Collider*> dirty_;      ///< listed colliders to bring up to date before the next query
+    std::vector<Collider*> dynamic_;    ///< listed colliders simulated as dynamic bodies
+    Collision collision_;               ///< the event being delivered, kept to reuse its memory
     bool dispatching_ = false;
     struct UserSlot {
         Collider* collider = nullptr;
@@ -151,7 +177,6 @@ private:
     };
     std::vector<UserSlot> users_;
     std::vector<std::uint32_t> freeUsers_;
-    unsigned long syncedChanges_ = ~0ul;          ///< Transform::changes() at the last full syncPoses
     mutable std::vector<ColliderId> overlapIds_;  ///< overlapSphere's scratch, kept to reuse its memory
 };
 

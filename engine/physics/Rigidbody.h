@@ -61,6 +61,7 @@ private:
     /// Logs and returns true when `v` is not finite.
     bool refuseNonFinite(const Vec3& v, const char* call, const char* what) const;
     FreeBody free_;
+    bool hasCollider_ = false;  ///< a collider on its object is in the world: the simulation moves it
 };
 
 }  // namespace wf

@@ -84,18 +84,23 @@ Image RenderModule::draw(const FrameDesc& frame) {
     return renderer_->screenshot();
 }
 
+bool RenderModule::drawsThisFrame() const {
+    if (!renderer_) return false;
+    // A minimised window has no pixels to draw.
+    if (window_) return window_->pixelWidth() > 0 && window_->pixelHeight() > 0;
+    return shotDue();
+}
+
 void RenderModule::render(World&) {
-    if (!renderer_) return;
+    if (!drawsThisFrame()) return;
     if (window_) {
-        // A minimised window has no pixels to draw.
-        if (window_->pixelWidth() <= 0 || window_->pixelHeight() <= 0) return;
         renderer_->render(buildFrame(), uiDrawList());
         if (shotDue()) writeDueShots(renderer_->screenshot());
         if (overlay_) overlay_();
         window_->swap();
         return;
     }
-    if (shotDue()) writeDueShots(draw(buildFrame()));
+    writeDueShots(draw(buildFrame()));
 }
 
 void RenderModule::sceneLoaded(World&) {

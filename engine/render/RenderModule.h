@@ -53,6 +53,10 @@ public:
     /// when there is no usable EGL or no font, std::invalid_argument for a bad size.
     void useOffscreen(int width, int height, const RendererSettings& settings = {});
     bool hasOutput() const { return renderer_ != nullptr; }
+    /// Whether this frame's render phase draws: every frame into a window that is not minimised,
+    /// offscreen only when a screenshot is due; never without an output. A test for
+    /// UiModule::setDrawListConsumer.
+    bool drawsThisFrame() const;
     /// Drawn into the window after the scene, the UI and any screenshot, just before the swap
     /// (a windowed tool such as the inspector); empty for none.
     void setOverlay(std::function<void()> overlay) { overlay_ = std::move(overlay); }

@@ -13,6 +13,15 @@ namespace wf {
 
 namespace {
 
+// In a browser glGetError waits until the GPU process has run every queued command, which was
+// three quarters of the game's time per frame: there the first frame and then every 120th is
+// checked, so that an error still stops the game within about two seconds.
+#ifdef __EMSCRIPTEN__
+constexpr std::uint64_t kFrameErrorCheckInterval = 120;
+#else
+constexpr std::uint64_t kFrameErrorCheckInterval = 1;
+#endif
+
 // Shared subset of GLSL 3.30 core and GLSL ES 3.00; ShaderProgram adds the version line.
 const char* const kSceneVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -327,7 +336,7 @@ void Renderer::draw(const FrameDesc& frame, const DrawList& ui, GLuint framebuff
     drawScene(frame, framebuffer, width, height);
     drawUi(ui, width, height);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    gl::checkError("drawing a frame");
+    if (framesDrawn_++ % kFrameErrorCheckInterval == 0) gl::checkError("drawing a frame");
 }
 
 Renderer::SunView Renderer::sunView(const FrameDesc& frame) const {

@@ -106,6 +106,7 @@ private:
     AssetCache<Image, GpuTexture> textures_;
     std::map<std::pair<int, int>, PageTexture> glyphPages_;  // by (font size, page)
     std::vector<std::uint8_t> glyphUpload_;                  // a page as RGBA, reused
+    std::uint64_t framesDrawn_ = 0;                          // for the browser's sparser error check
 };
 
 }  // namespace wf

@@ -45,9 +45,35 @@ struct DrawCommand {
 };
 
 /// Draw commands of one frame, GUI passes and canvases in drawing order.
+///
+/// A list refilled every frame reuses its commands: clear() keeps them aside and add() hands them
+/// out again with their text buffers, so a frame like the last one allocates nothing.
 struct DrawList {
     std::vector<DrawCommand> commands;
-    void clear() { commands.clear(); }
+
+    /// Appends a command with every field at its default (its strings empty but not freed).
+    DrawCommand& add() {
+        if (spare_.empty()) return commands.emplace_back();
+        DrawCommand& c = commands.emplace_back(std::move(spare_.back()));
+        spare_.pop_back();
+        // Back to the defaults, keeping the two text buffers.
+        std::string text = std::move(c.text), source = std::move(c.source);
+        c = DrawCommand{};
+        text.clear();
+        source.clear();
+        c.text = std::move(text);
+        c.source = std::move(source);
+        return c;
+    }
+    /// Empties the list, keeping its commands for add().
+    void clear() {
+        // Last first, so that add() gives each command the buffers it had the frame before.
+        for (auto it = commands.rbegin(); it != commands.rend(); ++it) spare_.push_back(std::move(*it));
+        commands.clear();
+    }
+
+private:
+    std::vector<DrawCommand> spare_;
 };
 
 }  // namespace wf

@@ -35,13 +35,12 @@ bool GUITexture::hitTest(Vec2 p) const {
 
 void GUITexture::draw(DrawList& out) const {
     if (color.a <= 0) return;
-    DrawCommand c;
+    DrawCommand& c = out.add();
     c.kind = texture ? DrawCommand::Kind::Image : DrawCommand::Kind::Rect;
     c.rect = screenRect();
     c.color = color;
     c.image = texture.shared();
-    c.source = "GUITexture:" + gameObject().name();
-    out.commands.push_back(std::move(c));
+    c.source.assign("GUITexture:").append(gameObject().name());
 }
 
 namespace {

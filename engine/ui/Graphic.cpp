@@ -41,8 +41,8 @@ Color Graphic::drawColor(const Color& tint, float alpha) const {
     return {color.r * tint.r, color.g * tint.g, color.b * tint.b, a};
 }
 
-std::string Graphic::source(const char* kind) const {
-    return std::string(kind) + ":" + gameObject().name();
+void Graphic::writeSource(std::string& out, const char* kind) const {
+    out.assign(kind).append(":").append(gameObject().name());
 }
 
 namespace {

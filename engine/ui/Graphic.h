@@ -36,8 +36,8 @@ public:
 protected:
     /// color × tint with the fade and group alphas, clamped to 0…1.
     Color drawColor(const Color& tint, float alpha) const;
-    /// "Kind:ObjectName", the source the draw list records.
-    std::string source(const char* kind) const;
+    /// Sets `out` to "Kind:ObjectName", the source the draw list records (reusing its buffer).
+    void writeSource(std::string& out, const char* kind) const;
 
 private:
     double now() const;

@@ -45,9 +45,13 @@ void Gui::sync() {
     if (state_ && c == caller_) return;
     caller_ = c;
     const Handle h = c ? c->handle() : Handle{};
-    auto [it, made] = callers_.try_emplace({h.index, h.generation});
-    if (made) it->second = {h, 0, &GUISkin::builtin(), kWhite, kWhite, kWhite};
-    state_ = &it->second;
+    auto it = std::find_if(callers_.begin(), callers_.end(), [&](const CallerState& s) {
+        return s.handle.index == h.index && s.handle.generation == h.generation;
+    });
+    if (it == callers_.end())
+        it = callers_.insert(callers_.end(), {h, 0, &GUISkin::builtin(), kWhite, kWhite, kWhite});
+    // A pointer into callers_ stays good until the next caller is added, which sets it anew.
+    state_ = &*it;
 }
 
 Gui::ControlKey Gui::nextKey() {
@@ -176,7 +180,9 @@ void Gui::drawTexture(const Rect& rect, const std::shared_ptr<const Image>& imag
             world_.log().error("GUI.DrawTexture: no texture to draw (" + who + ")");
         return;
     }
-    DrawCommand c;
+    DrawCommand* added = add("GUI.DrawTexture");
+    if (!added) return;
+    DrawCommand& c = *added;
     c.kind = DrawCommand::Kind::Image;
     c.rect = rect;
     c.image = image;
@@ -194,46 +200,45 @@ void Gui::drawTexture(const Rect& rect, const std::shared_ptr<const Image>& imag
             c.uv.x = (1 - c.uv.width) / 2;
         }
     }
-    push(std::move(c), "GUI.DrawTexture");
 }
 
-void Gui::push(DrawCommand c, const char* kind) {
-    if (!out_) return;
-    c.source = std::string(kind) + ":" + owner();
-    out_->commands.push_back(std::move(c));
+DrawCommand* Gui::add(const char* kind) {
+    if (!out_) return nullptr;
+    DrawCommand& c = out_->add();
+    c.source.assign(kind).append(":");
+    if (caller_) c.source.append(caller_->gameObject().name());
+    return &c;
 }
 
 void Gui::drawControl(const Rect& rect, const GuiContent& content, const GUIStyle& style, bool hover,
                       bool active, const char* kind) {
     const GUIStyleState state = style.stateFor(hover, active);
     const Color backTint = state_->color * state_->backgroundColor;
+    if (!out_) return;
     if (state.backgroundColor.a > 0) {
-        DrawCommand c;
+        DrawCommand& c = *add(kind);
         c.kind = DrawCommand::Kind::Rect;
         c.rect = rect;
         c.color = state.backgroundColor * backTint;
-        push(std::move(c), kind);
     }
     if (state.background) {
-        DrawCommand c;
+        DrawCommand& c = *add(kind);
         c.kind = DrawCommand::Kind::Image;
         c.rect = rect;
         c.image = state.background.shared();
         c.color = backTint;
-        push(std::move(c), kind);
     }
     const Rect inner = style.padding.shrink(rect);
     const Color contentTint = state_->color * state_->contentColor;
     if (content.image) {
-        DrawCommand c;
+        DrawCommand& c = *add(kind);
         c.kind = DrawCommand::Kind::Image;
         c.rect = fitInside(inner, aspectOf(*content.image));
         c.image = content.image;
         c.color = contentTint;
-        push(std::move(c), kind);
     }
     if (!content.text.empty()) {
-        DrawCommand c;
+        DrawCommand& c = *add(kind);
         c.kind = DrawCommand::Kind::Text;
         c.rect = inner;
         c.text = content.text;
@@ -241,7 +246,6 @@ void Gui::drawControl(const Rect& rect, const GuiContent& content, const GUIStyl
         c.fontSize = style.fontSize > 0 ? style.fontSize : kDefaultFontSize;
         c.alignment = style.alignment;
         c.wordWrap = style.wordWrap;
-        push(std::move(c), kind);
     }
 }
 
@@ -265,9 +269,10 @@ void Gui::runPass(const Event& e, DrawList* out) {
     ++passCount_;
 }
 
-void Gui::runPasses(const Input& input, DrawList& out) {
+void Gui::runPasses(const Input& input, DrawList* out) {
     passCount_ = 0;
-    std::vector<Event> events;
+    std::vector<Event>& events = passEvents_;
+    events.clear();
     pointers_.clear();
     for (const Touch& t : input.touches()) {
         const Vec2 p = input.toTopLeft(t.position);
@@ -304,7 +309,7 @@ void Gui::runPasses(const Input& input, DrawList& out) {
     }
 
     for (const Event& e : events) runPass(e, nullptr);
-    runPass({EventType::Repaint, mouse_, -1, false}, &out);
+    runPass({EventType::Repaint, mouse_, -1, false}, out);
 
     // Holds of pointers that are gone without a release (input reset) end here.
     std::erase_if(hot_, [&](const auto& h) {

@@ -130,8 +130,9 @@ public:
 
     // Engine side ---------------------------------------------------------------
 
-    /// Runs this frame's passes; the repaint pass appends to `out`.
-    void runPasses(const Input& input, DrawList& out);
+    /// Runs this frame's passes; the repaint pass appends to `out`, or draws nothing when it is null
+    /// (a frame nobody draws: the passes still run for their clicks).
+    void runPasses(const Input& input, DrawList* out);
 
 private:
     struct ControlKey {
@@ -144,7 +145,8 @@ private:
     ControlKey nextKey();
     void drawControl(const Rect& rect, const GuiContent& content, const GUIStyle& style, bool hover,
                      bool active, const char* kind);
-    void push(DrawCommand c, const char* kind);
+    /// A new command of the repaint pass with its source set, or null when nothing is drawn.
+    DrawCommand* add(const char* kind);
     std::string owner() const;
 
     World& world_;
@@ -161,12 +163,13 @@ private:
         const GUISkin* skin = nullptr;
         Color color, contentColor, backgroundColor;
     };
-    std::map<std::pair<std::uint32_t, std::uint32_t>, CallerState> callers_;
+    std::vector<CallerState> callers_;  // a few per pass, found by handle
     const Component* caller_ = nullptr;
     CallerState* state_ = nullptr;  // the caller running now
 
     std::map<int, ControlKey> hot_;               // pointer → button holding it
     std::vector<std::pair<int, Vec2>> pointers_;  // pointers down now and where
+    std::vector<Event> passEvents_;               // this frame's event passes (runPasses' scratch)
     Vec2 mouse_{0, 0};
     std::set<std::string> reported_;
 };

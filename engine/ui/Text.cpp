@@ -13,18 +13,18 @@ Text::Text() {
 
 void Text::draw(DrawList& out, const Rect& rect, const Color& tint, float alpha, float scale) const {
     if (text.empty()) return;
-    DrawCommand c;
+    const Color drawn = drawColor(tint, alpha);
+    if (drawn.a <= 0) return;
+    DrawCommand& c = out.add();
     c.kind = DrawCommand::Kind::Text;
     c.rect = rect;
-    c.color = drawColor(tint, alpha);
-    if (c.color.a <= 0) return;
+    c.color = drawn;
     c.text = text;
     const int size = fontSize > 0 ? fontSize : kDefaultFontSize;
     c.fontSize = std::max(1, static_cast<int>(std::lround(static_cast<float>(size) * scale)));
     c.alignment = alignment;
     c.wordWrap = wordWrap;
-    c.source = source("Text");
-    out.commands.push_back(std::move(c));
+    writeSource(c.source, "Text");
 }
 
 namespace {

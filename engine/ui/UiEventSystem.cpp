@@ -15,9 +15,11 @@ namespace wf {
 namespace {
 
 bool hasHandler(const GameObject& o) {
-    for (Component* c : o.getComponents<Component>())
-        if (c->isActiveAndEnabled() && dynamic_cast<PointerHandler*>(c)) return true;
-    return false;
+    bool found = false;
+    o.forEachComponent<Component>([&](const Component& c) {
+        found = found || (c.isActiveAndEnabled() && dynamic_cast<const PointerHandler*>(&c));
+    });
+    return found;
 }
 
 GameObject* raycastIn(const UiFrame& frame, Vec2 point) {
@@ -44,6 +46,11 @@ GameObject* UiEventSystem::raycast(Vec2 point) const {
 
 GameObject* UiEventSystem::handlerAt(Vec2 point) const {
     return handlerIn(ui_.layout(), point);
+}
+
+GameObject* UiEventSystem::handlerNow(Vec2 point) {
+    // Laid out again for each press and release: an earlier handler may have changed the UI.
+    return handlerIn(ui_.layoutNow(), point);
 }
 
 bool UiEventSystem::isPressed(const GameObject& object) const {
@@ -75,7 +82,7 @@ void UiEventSystem::press(int id, Vec2 position) {
     Pointer p;
     p.id = id;
     p.pressPosition = p.position = position;
-    p.target = handlerAt(position);
+    p.target = handlerNow(position);
     p.over = static_cast<bool>(p.target);
     pointers_.push_back(p);
     if (GameObject* t = p.target.get()) {
@@ -101,7 +108,7 @@ void UiEventSystem::release(int id, Vec2 position, bool click) {
     if (!t) return;
     const PointerEvent e{id, position, p.pressPosition, position - p.position};
     dispatch(*t, "onPointerUp", [&](PointerHandler& h) { h.onPointerUp(e); });
-    if (click && p.target.get() && handlerAt(position) == p.target.get())
+    if (click && p.target.get() && handlerNow(position) == p.target.get())
         dispatch(*p.target, "onPointerClick", [&](PointerHandler& h) { h.onPointerClick(e); });
 }
 
@@ -153,15 +160,19 @@ void UiEventSystem::process(const Input& input) {
     for (const Pointer& p : pointers_)
         if (std::find(seen.begin(), seen.end(), p.id) == seen.end()) stale.push_back(p.id);
     for (int id : stale) release(id, find(id)->position, false);
+}
 
-    // Hover and "still over" only matter while a pointer is there: no layout for nothing.
-    if (pointers_.empty() && !mouse) {
+bool UiEventSystem::tracksPointers(const Input& input) const {
+    return !pointers_.empty() || !input.mouseAsTouch();
+}
+
+void UiEventSystem::updateOver(const UiFrame* frame, const Input& input) {
+    if (!frame || !tracksPointers(input)) {
         hover_ = nullptr;
         return;
     }
-    const UiFrame frame = ui_.layout();
-    for (Pointer& p : pointers_) p.over = p.target && handlerIn(frame, p.position) == p.target.get();
-    hover_ = mouse ? handlerIn(frame, m) : nullptr;
+    for (Pointer& p : pointers_) p.over = p.target && handlerIn(*frame, p.position) == p.target.get();
+    hover_ = !input.mouseAsTouch() ? handlerIn(*frame, input.mousePositionTopLeft()) : nullptr;
 }
 
 }  // namespace wf

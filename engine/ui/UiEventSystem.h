@@ -9,6 +9,8 @@
 // letting go sends the release, and a click when the pointer is let go over
 // the same object. A cancelled touch releases without a click. When the
 // mouse also drives a touch (Input::mouseAsTouch) it is not read twice.
+// Whether a held pointer is still over its object, and what the mouse hovers,
+// are settled in the GUI phase from the layout that is drawn (updateOver).
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -21,6 +23,7 @@ class GameObject;
 class Input;
 class UiModule;
 class World;
+struct UiFrame;
 
 class UiEventSystem {
 public:
@@ -28,14 +31,19 @@ public:
 
     /// Handles the pointer events of this frame, in the order of the touch list, then the mouse.
     void process(const Input& input);
+    /// Whether a pointer is there for updateOver to place: one held, or a mouse of its own.
+    bool tracksPointers(const Input& input) const;
+    /// Settles what each held pointer and the mouse are over in `frame`, the retained UI as laid
+    /// out for this frame's drawing; null when no pointer is there (tracksPointers is false).
+    void updateOver(const UiFrame* frame, const Input& input);
 
     /// Object of the topmost raycast-target graphic at a point (GUI pixels, origin top-left), or null.
     GameObject* raycast(Vec2 point) const;
     /// The object a press at the point would go to, or null.
     GameObject* handlerAt(Vec2 point) const;
-    /// A pointer pressed this object and is over it (as of this frame's events).
+    /// A pointer pressed this object and is over it (from the press on, as of the last GUI phase).
     bool isPressed(const GameObject& object) const;
-    /// The mouse cursor is over this object (as of this frame's events).
+    /// The mouse cursor is over this object (as of the last GUI phase).
     bool isHovered(const GameObject& object) const;
     /// Pointers that hold a press now.
     int pressCount() const { return static_cast<int>(pointers_.size()); }
@@ -49,6 +57,7 @@ private:
         bool over = false;  // the pointer is over its target
     };
     Pointer* find(int id);
+    GameObject* handlerNow(Vec2 point);
     void press(int id, Vec2 position);
     void move(int id, Vec2 position);
     void release(int id, Vec2 position, bool click);

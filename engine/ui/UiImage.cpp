@@ -5,11 +5,12 @@
 namespace wf {
 
 void UiImage::draw(DrawList& out, const Rect& rect, const Color& tint, float alpha, float) const {
-    DrawCommand c;
+    const Color drawn = drawColor(tint, alpha);
+    if (drawn.a <= 0) return;
+    DrawCommand& c = out.add();
     c.rect = rect;
-    c.color = drawColor(tint, alpha);
-    if (c.color.a <= 0) return;
-    c.source = source("Image");
+    c.color = drawn;
+    writeSource(c.source, "Image");
     if (const Sprite* s = sprite.get(); s && s->texture) {
         c.kind = DrawCommand::Kind::Image;
         c.image = s->texture;
@@ -27,7 +28,6 @@ void UiImage::draw(DrawList& out, const Rect& rect, const Color& tint, float alp
     } else {
         c.kind = DrawCommand::Kind::Rect;
     }
-    out.commands.push_back(std::move(c));
 }
 
 namespace {

@@ -26,14 +26,17 @@ Rect placeChild(const GameObject& o, const Rect& parent) {
 
 void walk(const GameObject& o, const Rect& rect, CanvasGroup::Effect effect, float scale, Vec2 screen,
           UiFrame& out) {
-    for (const CanvasGroup* g : o.getComponents<CanvasGroup>())
-        if (g->enabled()) effect = g->combine(effect);
+    o.forEachComponent<CanvasGroup>([&](const CanvasGroup& g) {
+        if (g.enabled()) effect = g.combine(effect);
+    });
     const Rect onScreen = UiLayout::toScreen(rect, scale, screen);
-    for (Graphic* g : o.getComponents<Graphic>())
-        if (g->isActiveAndEnabled())
-            out.elements.push_back({g, onScreen, effect.alpha, scale, effect.blocksRaycasts});
-    for (Selectable* s : o.getComponents<Selectable>())
-        if (s->isActiveAndEnabled()) out.selectables.push_back(s);
+    o.forEachComponent<Graphic>([&](Graphic& g) {
+        if (g.isActiveAndEnabled())
+            out.elements.push_back({&g, onScreen, effect.alpha, scale, effect.blocksRaycasts});
+    });
+    o.forEachComponent<Selectable>([&](Selectable& s) {
+        if (s.isActiveAndEnabled()) out.selectables.push_back(&s);
+    });
     for (const Transform* child : o.transform().children()) {
         const GameObject& c = child->gameObject();
         if (c.activeInHierarchy() && c.alive()) walk(c, placeChild(c, rect), effect, scale, screen, out);
@@ -65,19 +68,30 @@ Rect UiLayout::toScreen(const Rect& r, float scale, Vec2 screen) {
     return {r.x * scale, screen.y - (r.y + r.height) * scale, r.width * scale, r.height * scale};
 }
 
-UiFrame UiLayout::collect(std::vector<Canvas*> canvases, Vec2 screen) {
-    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+UiFrame UiLayout::collect(const std::vector<Canvas*>& canvases, Vec2 screen) {
+    UiFrame out;
+    collect(canvases, screen, out);
+    return out;
+}
+
+void UiLayout::collect(const std::vector<Canvas*>& canvases, Vec2 screen, UiFrame& out) {
+    out.elements.clear();
+    out.selectables.clear();
+    // A handful of canvases: an insertion sort keeps ties in order without a merge buffer.
+    std::vector<const Canvas*>& order = out.order;
+    order.assign(canvases.begin(), canvases.end());
+    const auto before = [](const Canvas* a, const Canvas* b) {
         return a->sortingOrder != b->sortingOrder ? a->sortingOrder < b->sortingOrder
                                                   : a->sequence() < b->sequence();
-    });
-    UiFrame out;
-    for (const Canvas* c : canvases) {
+    };
+    for (size_t i = 1; i < order.size(); ++i)
+        for (size_t j = i; j > 0 && before(order[j], order[j - 1]); --j) std::swap(order[j], order[j - 1]);
+    for (const Canvas* c : order) {
         if (!c->isActiveAndEnabled() || rootCanvas(c->gameObject()) != c) continue;
         const GameObject* above = parentOf(c->gameObject());
         const CanvasGroup::Effect outer = above ? CanvasGroup::effectOn(*above) : CanvasGroup::Effect{};
         walk(c->gameObject(), c->rect(screen), outer, c->scaleFactor(screen), screen, out);
     }
-    return out;
 }
 
 }  // namespace wf

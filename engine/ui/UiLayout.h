@@ -27,6 +27,7 @@ struct UiElement {
 struct UiFrame {
     std::vector<UiElement> elements;       ///< drawing order: later lies on top
     std::vector<Selectable*> selectables;  ///< active and enabled, in the same walk order
+    std::vector<const Canvas*> order;      ///< the canvases in drawing order (collect's scratch)
 };
 
 class UiLayout {
@@ -42,7 +43,9 @@ public:
     static Rect toScreen(const Rect& canvasRect, float scale, Vec2 screen);
     /// Every active, enabled graphic of the given canvases that are active,
     /// enabled root canvases, canvases in order of sortingOrder then sequence.
-    static UiFrame collect(std::vector<Canvas*> canvases, Vec2 screen);
+    static UiFrame collect(const std::vector<Canvas*>& canvases, Vec2 screen);
+    /// The same into `out`, reusing its storage: a layout like the last one allocates nothing.
+    static void collect(const std::vector<Canvas*>& canvases, Vec2 screen, UiFrame& out);
 };
 
 }  // namespace wf

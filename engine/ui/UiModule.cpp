@@ -9,7 +9,6 @@
 #include "engine/ui/Selectable.h"
 
 #include <algorithm>
-#include <map>
 
 namespace wf {
 
@@ -29,6 +28,11 @@ Vec2 UiModule::screenSize() const {
 
 UiFrame UiModule::layout() const {
     return UiLayout::collect(canvases_, screenSize());
+}
+
+const UiFrame& UiModule::layoutNow() {
+    UiLayout::collect(canvases_, screenSize(), frame_);
+    return frame_;
 }
 
 long UiModule::addCanvas(Canvas& canvas) {
@@ -62,21 +66,28 @@ void UiModule::sceneLoaded(World& world) {
             if (!s->targetGraphic) s->targetGraphic = o->getComponent<Graphic>();
 }
 
-void UiModule::drawRetained(DrawList& out) const {
-    std::vector<GUITexture*> textures = guiTextures_;
-    std::stable_sort(textures.begin(), textures.end(), [](const GUITexture* a, const GUITexture* b) {
+void UiModule::drawRetained(DrawList& out, const UiFrame& frame) {
+    // A handful of textures: an insertion sort keeps ties in order without a merge buffer.
+    std::vector<const GUITexture*>& textures = textureOrder_;
+    textures.assign(guiTextures_.begin(), guiTextures_.end());
+    const auto before = [](const GUITexture* a, const GUITexture* b) {
         const float za = a->transform().position().z, zb = b->transform().position().z;
         return za != zb ? za < zb : a->sequence() < b->sequence();
-    });
+    };
+    for (size_t i = 1; i < textures.size(); ++i)
+        for (size_t j = i; j > 0 && before(textures[j], textures[j - 1]); --j)
+            std::swap(textures[j], textures[j - 1]);
     for (const GUITexture* t : textures) t->draw(out);
 
-    const UiFrame frame = layout();
-    std::map<const Graphic*, Color> tints;
-    for (const Selectable* s : frame.selectables)
-        if (const Graphic* g = s->targetGraphic.get()) tints[g] = s->tint();
     for (const UiElement& e : frame.elements) {
-        auto it = tints.find(e.graphic);
-        e.graphic->draw(out, e.rect, it == tints.end() ? Color{1, 1, 1, 1} : it->second, e.alpha, e.scale);
+        // A graphic two controls target takes the tint of the later one.
+        Color tint{1, 1, 1, 1};
+        for (auto s = frame.selectables.rbegin(); s != frame.selectables.rend(); ++s)
+            if ((*s)->targetGraphic.get() == e.graphic) {
+                tint = (*s)->tint();
+                break;
+            }
+        e.graphic->draw(out, e.rect, tint, e.alpha, e.scale);
     }
 }
 
@@ -87,28 +98,38 @@ namespace {
 void drawNotice(DrawList& list, const std::string& text, Vec2 screen) {
     const float width = std::min(screen.x - 20.0f, 560.0f), height = 44.0f;
     const Rect area{(screen.x - width) / 2, screen.y - height - 24.0f, width, height};
-    list.commands.push_back({.kind = DrawCommand::Kind::Rect,
-                             .rect = area,
-                             .color = {0.05f, 0.06f, 0.09f, 0.85f},
-                             .source = "notice"});
-    list.commands.push_back({.kind = DrawCommand::Kind::Text,
-                             .rect = area,
-                             .color = {1.0f, 0.86f, 0.55f, 1.0f},
-                             .text = text,
-                             .fontSize = 20,
-                             .alignment = TextAnchor::MiddleCenter,
-                             .source = "notice"});
+    DrawCommand& back = list.add();
+    back.kind = DrawCommand::Kind::Rect;
+    back.rect = area;
+    back.color = {0.05f, 0.06f, 0.09f, 0.85f};
+    back.source = "notice";
+    DrawCommand& line = list.add();
+    line.kind = DrawCommand::Kind::Text;
+    line.rect = area;
+    line.color = {1.0f, 0.86f, 0.55f, 1.0f};
+    line.text = text;
+    line.fontSize = 20;
+    line.alignment = TextAnchor::MiddleCenter;
+    line.source = "notice";
 }
 
 }  // namespace
 
 void UiModule::gui(World& world) {
-    DrawList next;
-    drawRetained(next);
-    gui_.runPasses(inputOf(world), next);
-    for (const auto& overlay : overlays_) overlay(next);
-    if (const std::string* notice = world.notice()) drawNotice(next, *notice, screenSize());
-    drawList_ = std::move(next);
+    const Input& input = inputOf(world);
+    const bool drawn = !drawsThisFrame_ || drawsThisFrame_();
+    // One layout for what the pointers are over and for drawing; none when neither needs it.
+    const UiFrame* frame = drawn || events_.tracksPointers(input) ? &layoutNow() : nullptr;
+    events_.updateOver(frame, input);
+    drawList_.clear();
+    if (!drawn) {
+        gui_.runPasses(input, nullptr);
+        return;
+    }
+    drawRetained(drawList_, *frame);
+    gui_.runPasses(input, &drawList_);
+    for (const auto& overlay : overlays_) overlay(drawList_);
+    if (const std::string* notice = world.notice()) drawNotice(drawList_, *notice, screenSize());
 }
 
 UiModule& uiOf(World& world) {

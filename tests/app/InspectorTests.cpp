@@ -164,7 +164,9 @@ TEST_F(InspectorTest, PanelDrawsTheChosenObjectsComponentsAndFields) {
 
 // In a window on SDL's offscreen video driver: F1 draws the inspector over the game's picture.
 TEST_F(InspectorTest, F1ShowsTheInspectorOverTheGameAndF5Reloads) {
-    static OffscreenContext keepDriverLoaded;  // as the windowed program tests do, for the leak check
+    // As the windowed program tests do, for the leak check; never destroyed, for the same reason.
+    static const OffscreenContext* keepDriverLoaded = new OffscreenContext;
+    (void)keepDriverLoaded;
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     {
         WindowSettings ws;

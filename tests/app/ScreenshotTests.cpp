@@ -161,8 +161,11 @@ protected:
     void SetUp() override {
         ScreenshotTest::SetUp();
         // SDL unloads the EGL driver when its window closes, and what the driver allocated then
-        // reads as leaked; holding the driver loaded keeps the leak check to our own code.
-        static OffscreenContext keepDriverLoaded;
+        // reads as leaked; holding the driver loaded keeps the leak check to our own code. It is
+        // never destroyed: tearing it down at exit stops the driver's threads and unloads it while
+        // the leak check runs, which crashes the checker.
+        static const OffscreenContext* keepDriverLoaded = new OffscreenContext;
+        (void)keepDriverLoaded;
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         WindowProbe::updates = WindowProbe::touches = 0;
     }

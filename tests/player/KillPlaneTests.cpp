@@ -61,5 +61,26 @@ TEST(KillPlane, OtherMovingBodiesThatFallOutAreRemovedAndStillOnesStay) {
     EXPECT_TRUE(w->find("Sign")) << "scenery placed below the plane is not moving and stays";
 }
 
+TEST(KillPlane, ABodyCountsAsFallenByItsPlaceInTheWorldNotUnderItsParent) {
+    // Still bodies below parents that move, turn and scale them: the plane is at -10.
+    const char* body = R"({"type": "BoxCollider"}, {"type": "Rigidbody", "fields": {"isKinematic": true}})";
+    TestWorld w;
+    w.load(level("", std::string(R"(,
+        {"name": "High", "position": [20, 100, 0], "children": [
+          {"name": "Hanging", "position": [0, -105, 0], "components": [)") +
+                         body + R"(]}]},
+        {"name": "Flipped", "position": [30, 5, 0], "rotation": [180, 0, 0], "scale": [2, 2, 2], "children": [
+          {"name": "Inner", "children": [
+            {"name": "Sunk", "position": [0, 10, 0], "components": [)" +
+                         body + R"(]}]}]},
+        {"name": "Off", "active": false, "position": [40, -50, 0], "children": [
+          {"name": "Parked", "components": [)" +
+                         body + R"(]}]})"));
+    w.step(3);
+    EXPECT_TRUE(w->find("High/Hanging")) << "at -5, above the plane";
+    EXPECT_FALSE(w->find("Flipped/Inner/Sunk")) << "at 5 - 2 x 10 = -15, below it";
+    EXPECT_EQ(w.object("Parked").alive(), true) << "switched off with its parent";
+}
+
 }  // namespace
 }  // namespace wf

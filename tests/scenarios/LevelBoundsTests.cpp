@@ -45,5 +45,42 @@ TEST(LevelBounds, MinutesOfRunningAndJumpingIntoTheTrainingGroundsWallsKeepThePl
     EXPECT_GT(highest.z - lowest.z, 30);
 }
 
+// The ferry docks with its deck flush with the tower and the far ledge, so whoever stands on the
+// ground against either face is under its end when it comes in. Being overlapped by it, or jumping
+// into it, must not throw the player into the sky (this once threw them 40 m up and over the wall).
+TEST(LevelBounds, TheFerryDockingOverAPlayerAtTheTowersFootDoesNotThrowThemUp) {
+    struct Case {
+        const char* where;
+        Vec3 position;
+        int jumpEvery;  // frames, prime to the ferry's 480 so the jumps meet it at many points; 0: stands
+    };
+    const Case cases[] = {
+        {"at the tower, standing", {10, 1.1f, 8.5f}, 0},
+        {"at the tower, jumping", {10, 1.1f, 8.5f}, 37},
+        {"at the far ledge, jumping", {10, 1.1f, 15.5f}, 37},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        TestWorld w(TestWorld::defaultOptions(), 1.0f / 60);
+        w.loadGame("game.json", 1);
+        GameObject& player = w.object("Player");
+        Buttons& buttons = w.component<Buttons>("Controls");
+        w.step();  // the spawn point is applied at start
+        player.transform().setPosition(c.position);
+        float highest = c.position.y;
+        for (int frame = 0; frame < 60 * 20; ++frame) {
+            if (c.jumpEvery && frame % c.jumpEvery == 0) buttons.JumpButton();
+            w.step();
+            const Vec3 p = player.transform().position();
+            highest = std::max(highest, p.y);
+            ASSERT_LT(p.y, 5.0f) << "thrown up at frame " << frame << ": (" << p.x << ", " << p.y << ", "
+                                 << p.z << ")";
+        }
+        if (c.jumpEvery) {
+            EXPECT_GT(highest, 2.0f) << "the jumps never left the ground";
+        }
+    }
+}
+
 }  // namespace
 }  // namespace wf

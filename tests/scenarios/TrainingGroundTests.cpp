@@ -3,6 +3,10 @@
 // too steep to walk; and the game file as the checker sees it.
 
 #include "app/Program.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioModule.h"
+#include "engine/core/LevelLoader.h"
+#include "engine/physics/Physics.h"
 #include "tests/scenarios/ProgramRun.h"
 #include "tests/support/TestWorld.h"
 
@@ -121,6 +125,41 @@ TEST(TrainingGround, SlopeCannotBeWalkedUp) {
     EXPECT_LT(end.x, 15) << "it walked up to the slope";
     EXPECT_GT(end.x, 13.4f) << "and no further";
     EXPECT_NEAR(end.z, 6, 0.05);
+}
+
+// Running through the gate and back, over and over, must not pile anything up: the objects,
+// colliders, sound sources, routines and loaded assets stay where one load leaves them, and the
+// next level's music and templates are let go each time it is left.
+TEST(TrainingGround, ManyTripsThroughTheGateLeaveWhatOneLoadLeaves) {
+    TestWorld w(TestWorld::defaultOptions(), 1.0f / 60);
+    w.loadGame("game.json", 1);
+    w.step(30);
+    struct Counts {
+        size_t objects, colliders, sources, assets;
+        int routines;
+        bool operator==(const Counts&) const = default;
+    };
+    auto counts = [&] {
+        return Counts{w->objects().size(), w->module<Physics>().colliderCount(),
+                      w->module<AudioModule>().sourceCount(), w->assets().size(), w->activeRoutineCount()};
+    };
+    const Counts once = counts();
+    for (int trip = 1; trip <= 12; ++trip) {
+        w->loadScene(2);
+        w.step(30);
+        ASSERT_TRUE(w->assets().holds<AudioClip>("audio/music-river.wav"));
+        ASSERT_TRUE(w->assets().holds<Template>("templates/intro-creak.json"));
+        w->loadScene(1);
+        w.step(30);
+        EXPECT_FALSE(w->assets().holds<AudioClip>("audio/music-river.wav")) << "the next level's music stays";
+        EXPECT_FALSE(w->assets().holds<Template>("templates/intro-creak.json"));
+        const Counts now = counts();
+        ASSERT_TRUE(now == once) << "after trip " << trip << ": objects " << now.objects << " ("
+                                 << once.objects << "), colliders " << now.colliders << " (" << once.colliders
+                                 << "), sources " << now.sources << " (" << once.sources << "), assets "
+                                 << now.assets << " (" << once.assets << "), routines " << now.routines
+                                 << " (" << once.routines << ")";
+    }
 }
 
 }  // namespace

@@ -157,6 +157,9 @@ describe("the browser build on a touch phone", () => {
     }, ["SliderSound"]);
     assert.ok(volume > 0.1 && volume < 0.5, `volume ${volume}`);
     await until("the sound running", () => Module.SDL2?.audioContext?.state === "running");
+    // The device pulls the game's mix.
+    const pulled = (await state()).audio.renderedFrames;
+    await until("the device mixing", ([n]) => wayfarer.state().audio.renderedFrames > n, [pulled]);
     assert.equal(lastWatch(await trace(), kVolume), volume);
   });
 
@@ -177,6 +180,11 @@ describe("the browser build on a touch phone", () => {
       return v;
     }, [kPosition]);
     assert.ok(Math.abs(start[1] - kStandHeight) < 0.05, `the player stands at ${start}`);
+    // Standing still the ground is silent; its footsteps (Vorbis in this package) must reach the device.
+    const quiet = (await state()).audio;
+    const clock = () => page.evaluate(() => [wayfarer.state().frame, performance.now()]);
+    const [frame0, ms0] = await clock();
+    assert.equal(quiet.device, "sdl", "the game plays through the browser's audio");
 
     // Straight up the screen, beyond the stick's reach: full speed forward.
     const forward = {x: stick.x, y: stick.y - 60};
@@ -201,10 +209,14 @@ describe("the browser build on a touch phone", () => {
     const walkedOn = await until("the walk going on past the jump", walked, [kPosition, up[2] + 1]);
     await page.screenshot({path: path.join(shots, "training.png")});
     await touch("touchEnd", []);
+    await until("the footsteps heard", ([n]) => wayfarer.state().audio.audibleFrames > n, [quiet.audibleFrames]);
 
     assert.ok(Math.abs(walkedOn[0] - start[0]) < 0.5, `straight ahead: ${start} to ${walkedOn}`);
-    // The game's own time per frame, averaged over its last frames.
-    t.diagnostic(`training ground: ${(await state()).frameTimeMs.toFixed(1)} ms of game time per frame`);
+    // The game's own time per frame, averaged over its last frames, and the frames the page drew
+    // (the rasteriser's time counts there too).
+    const [frame1, ms1] = await clock();
+    t.diagnostic(`training ground: ${(await state()).frameTimeMs.toFixed(1)} ms of game time per frame, ` +
+                 `${((frame1 - frame0) * 1000 / (ms1 - ms0)).toFixed(1)} frames per second`);
   });
 
   test("after a reload, the volume is as set and Continue goes to the stored level", async () => {

@@ -120,6 +120,7 @@ void Mixer::mixVoice(Voice& v, bool loop, float gain, float* out, std::size_t fr
 void Mixer::render(float* out, std::size_t frames) {
     std::fill(out, out + frames * AudioClip::kChannels, 0.0f);
     std::lock_guard lock(mutex_);
+    renderedFrames_ += frames;
     if (paused_) return;
     for (Source& s : sources_) {
         if (!s.alive || s.paused) continue;
@@ -127,8 +128,23 @@ void Mixer::render(float* out, std::size_t frames) {
         for (Voice& v : s.oneShots)
             if (v.sounding) mixVoice(v, false, s.volume * v.scale, out, frames);
     }
-    for (std::size_t i = 0; i < frames * AudioClip::kChannels; ++i)
+    float peak = 0;
+    for (std::size_t i = 0; i < frames * AudioClip::kChannels; ++i) {
         out[i] = std::clamp(out[i] * listenerVolume_, -1.0f, 1.0f);
+        peak = std::max(peak, std::abs(out[i]));
+    }
+    // Below a 16-bit step nothing is heard.
+    if (peak >= 1.0f / 32768) audibleFrames_ += frames;
+}
+
+std::uint64_t Mixer::renderedFrames() const {
+    std::lock_guard lock(mutex_);
+    return renderedFrames_;
+}
+
+std::uint64_t Mixer::audibleFrames() const {
+    std::lock_guard lock(mutex_);
+    return audibleFrames_;
 }
 
 void Mixer::setListenerVolume(float volume) {

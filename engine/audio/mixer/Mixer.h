@@ -49,6 +49,10 @@ public:
     void setDeviceAttached(bool attached);
     /// Voices whose clock is running, over all sources.
     int playingVoiceCount() const;
+    /// Frames render() has produced so far, and how many of them came in blocks with sound in
+    /// them: what a page or a test reads to know that sound really reaches the device.
+    std::uint64_t renderedFrames() const;
+    std::uint64_t audibleFrames() const;
 
 private:
     friend class SoundSource;
@@ -88,6 +92,8 @@ private:
     std::vector<Source> sources_;
     std::vector<std::uint32_t> freeSlots_;
     float listenerVolume_ = 1;
+    std::uint64_t renderedFrames_ = 0;
+    std::uint64_t audibleFrames_ = 0;
     bool paused_ = false;
     bool deviceAttached_ = false;
 };

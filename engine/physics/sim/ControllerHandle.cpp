@@ -3,6 +3,7 @@
 #include "engine/physics/sim/Simulation.h"
 #include "engine/physics/sim/SimulationImpl.h"
 
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -61,7 +62,8 @@ void ControllerHandle::setDesc(const CharacterControllerDesc& desc) {
 }
 
 void ControllerHandle::setContactHook(ContactHook hook) {
-    controllerRecord(world_, id_).controller->hook = std::move(hook);
+    auto& stored = controllerRecord(world_, id_).controller->hook;
+    stored = hook ? std::make_shared<const ContactHook>(std::move(hook)) : nullptr;
 }
 
 }  // namespace wf

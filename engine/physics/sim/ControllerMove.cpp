@@ -1,5 +1,7 @@
 #include "engine/physics/sim/ControllerMove.h"
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -158,11 +160,11 @@ float segmentTriangleDistance(const btVector3& p, const btVector3& q, const btVe
     return std::sqrt(best);
 }
 
-/// Sweeps a triangle mesh with the capsule by conservative advancement on the exact
+/// Sweeps gathered mesh triangles with the capsule by conservative advancement on the exact
 /// segment–triangle distance. Under translation that distance is convex in time, so each step
 /// lands short of the contact, never past it. Triangles whose plane the capsule cannot reach
 /// during the move are skipped first: on terrain that is nearly all of them.
-struct MeshCast : btTriangleCallback {
+struct MeshCast {
     MeshCast(const btCapsuleShape* capsule, const btTransform& from, const btTransform& to,
              const btCollisionObject* object, SweepCallback& result)
         : object(object), result(result), toWorld(object->getWorldTransform()) {
@@ -171,14 +173,23 @@ struct MeshCast : btTriangleCallback {
         motion = toLocal * to.getOrigin() - fromLocal;
         axis = toLocal.getBasis() * btVector3(0, capsule->getHalfHeight(), 0);
         radius = capsule->getRadius();
+        // The swept capsule's bounds in the mesh's axes, a little loose: a contact counts
+        // from a hair's gap on.
+        btVector3 lo, hi;
+        capsule->getAabb(btTransform(toLocal.getBasis()), lo, hi);
+        const btVector3 slack(1e-3f, 1e-3f, 1e-3f);
+        sweptLo = fromLocal;
+        sweptLo.setMin(fromLocal + motion);
+        sweptHi = fromLocal;
+        sweptHi.setMax(fromLocal + motion);
+        sweptLo += lo - slack;
+        sweptHi += hi + slack;
     }
 
-    void processTriangle(btVector3* t, int part, int index) override {
-        btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
-        float len = n.length();
-        if (len < 1e-12f) return;
-        n /= len;
-        float d = n.dot(t[0]);
+    void consider(const SweepCandidates::Triangle& tri) {
+        if (!TestAabbAgainstAabb2(sweptLo, sweptHi, tri.lo, tri.hi)) return;
+        const btVector3& n = tri.normal;
+        float d = n.dot(tri.corner[0]);
         float a = n.dot(fromLocal + axis) - d, b = n.dot(fromLocal - axis) - d;
         float along = n.dot(motion);
         float near = std::min(a, b), far = std::max(a, b);
@@ -196,8 +207,8 @@ struct MeshCast : btTriangleCallback {
         }
         float fraction = 0;
         btVector3 normal(0, 0, 0), point(0, 0, 0);
-        if (!cast(t, n, best, fraction, normal, point)) return;
-        btCollisionWorld::LocalShapeInfo info{part, index};
+        if (!cast(tri.corner, n, best, fraction, normal, point)) return;
+        btCollisionWorld::LocalShapeInfo info{tri.part, tri.index};
         btCollisionWorld::LocalConvexResult hit(object, &info, toWorld.getBasis() * normal, toWorld * point,
                                                 fraction);
         result.addSingleResult(hit, true);
@@ -231,60 +242,54 @@ struct MeshCast : btTriangleCallback {
     const btCollisionObject* object;
     SweepCallback& result;
     btTransform toWorld;
-    btVector3 fromLocal, motion, axis;
+    btVector3 fromLocal, motion, axis, sweptLo, sweptHi;
     float radius = 0;
 };
 
-/// The world's broadphase walked along the sweep, as btCollisionWorld::convexSweepTest does,
-/// with meshes swept through MeshCast.
-struct SweepBroadphase : btBroadphaseRayCallback {
-    SweepBroadphase(const btCapsuleShape* capsule, const btTransform& from, const btTransform& to,
-                    SweepCallback& result)
-        : capsule(capsule), from(from), to(to), result(result) {
-        btVector3 dir = (to.getOrigin() - from.getOrigin()).normalized();
-        for (int i = 0; i < 3; ++i) {
-            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
-            m_signs[i] = m_rayDirectionInverse[i] < 0;
-        }
-        m_lambda_max = dir.dot(to.getOrigin() - from.getOrigin());
-    }
+/// Fills the candidates of a move with what blocks the controller inside their world box:
+/// solid colliders as they are, and the triangles of meshes from each mesh's own tree.
+struct Gather : btBroadphaseAabbCallback, btTriangleCallback {
+    Gather(const btCollisionObject* self, SweepCandidates& out) : self(self), out(out) {}
 
     bool process(const btBroadphaseProxy* proxy) override {
-        if (result.m_closestHitFraction == 0) return false;
-        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!blocks(object, self)) return true;
         const btCollisionShape* shape = object->getCollisionShape();
-        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE ||
-            shape->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
-            castMesh(object, shape);
-        } else {
-            btCollisionWorld::objectQuerySingle(capsule, from, to, object, shape, object->getWorldTransform(),
-                                                result, 0);
+        if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+            shape->getShapeType() != SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+            out.solids.push_back(object);
+            return true;
         }
+        btVector3 lo, hi;
+        btTransformAabb(out.lo, out.hi, 0, object->getWorldTransform().inverse(), lo, hi);
+        SweepCandidates::Mesh mesh{object, out.triangles.size(), 0};
+        static_cast<const btConcaveShape*>(shape)->processAllTriangles(this, lo, hi);
+        mesh.count = out.triangles.size() - mesh.first;
+        if (mesh.count > 0) out.meshes.push_back(mesh);
         return true;
     }
 
-    void castMesh(const btCollisionObject* object, const btCollisionShape* shape) {
-        MeshCast cast(capsule, from, to, object, result);
-        btTransform toLocal = object->getWorldTransform().inverse();
-        btVector3 lo, hi;
-        capsule->getAabb(btTransform(toLocal.getBasis()), lo, hi);
-        btVector3 a = toLocal * from.getOrigin(), b = toLocal * to.getOrigin();
-        if (shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
-            // Bullet's own query walks the tree along the sweep; it is not const only by omission.
-            const_cast<btBvhTriangleMeshShape*>(static_cast<const btBvhTriangleMeshShape*>(shape))
-                ->performConvexcast(&cast, a, b, lo, hi);
-        } else {
-            btVector3 min = a, max = a;
-            min.setMin(b);
-            max.setMax(b);
-            static_cast<const btConcaveShape*>(shape)->processAllTriangles(&cast, min + lo, max + hi);
-        }
+    void processTriangle(btVector3* t, int part, int index) override {
+        btVector3 n = (t[1] - t[0]).cross(t[2] - t[0]);
+        float len = n.length();
+        if (len < 1e-12f) return;  // no face to stand on or be stopped by
+        SweepCandidates::Triangle& tri = out.triangles.emplace_back();
+        tri.corner[0] = t[0];
+        tri.corner[1] = t[1];
+        tri.corner[2] = t[2];
+        tri.normal = n / len;
+        tri.lo = t[0];
+        tri.lo.setMin(t[1]);
+        tri.lo.setMin(t[2]);
+        tri.hi = t[0];
+        tri.hi.setMax(t[1]);
+        tri.hi.setMax(t[2]);
+        tri.part = part;
+        tri.index = index;
     }
 
-    const btCapsuleShape* capsule;
-    btTransform from, to;
-    SweepCallback& result;
+    const btCollisionObject* self;
+    SweepCandidates& out;
 };
 
 btVector3 horizontal(const btVector3& n) {
@@ -305,18 +310,54 @@ ControllerMove::ControllerMove(Simulation::Impl& world, ColliderRecord& record)
     skin_ = d.skinWidth;
 }
 
-ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVector3& dir,
-                                            float distance) const {
+void ControllerMove::gather(const btVector3& lo, const btVector3& hi) {
+    SweepCandidates& c = world_.sweepCandidates;
+    c.solids.clear();
+    c.meshes.clear();
+    c.triangles.clear();
+    c.lo = lo;
+    c.hi = hi;
+    Gather visit(record_.object.get(), c);
+    world_.broadphase.aabbTest(lo, hi, visit);
+}
+
+ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVector3& dir, float distance) {
     Sweep s;
     // The capsule's margin is no skin; sweeping the capsule grown by the skin keeps the gap in
     // every direction, also against surfaces the move only passes close to.
     btTransform a(btQuaternion::getIdentity(), from);
     btTransform b(btQuaternion::getIdentity(), from + dir * distance);
-    SweepCallback cb(record_.object.get(), dir);
-    SweepBroadphase walk(capsule_, a, b, cb);
     btVector3 lo, hi;
     capsule_->getAabb(btTransform::getIdentity(), lo, hi);
-    world_.broadphase.rayTest(a.getOrigin(), b.getOrigin(), walk, lo, hi);
+    btVector3 sweptLo = from, sweptHi = from;
+    sweptLo.setMin(b.getOrigin());
+    sweptHi.setMax(b.getOrigin());
+    sweptLo += lo;
+    sweptHi += hi;
+    SweepCandidates& c = world_.sweepCandidates;
+    // A sweep that leaves the gathered box (a slide down steep ground can) widens it.
+    if (!(sweptLo.x() >= c.lo.x() && sweptLo.y() >= c.lo.y() && sweptLo.z() >= c.lo.z() &&
+          sweptHi.x() <= c.hi.x() && sweptHi.y() <= c.hi.y() && sweptHi.z() <= c.hi.z())) {
+        btVector3 wideLo = c.lo, wideHi = c.hi;
+        wideLo.setMin(sweptLo);
+        wideHi.setMax(sweptHi);
+        gather(wideLo, wideHi);
+    }
+
+    SweepCallback cb(record_.object.get(), dir);
+    for (const btCollisionObject* o : c.solids) {
+        if (cb.m_closestHitFraction == 0) break;
+        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (!TestAabbAgainstAabb2(sweptLo, sweptHi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        // Bullet's query takes the object mutable but only reads it.
+        btCollisionWorld::objectQuerySingle(capsule_, a, b, const_cast<btCollisionObject*>(o),
+                                            o->getCollisionShape(), o->getWorldTransform(), cb, 0);
+    }
+    for (const SweepCandidates::Mesh& m : c.meshes) {
+        if (cb.m_closestHitFraction == 0) break;
+        MeshCast cast(capsule_, a, b, m.object, cb);
+        for (std::size_t i = 0; i < m.count; ++i) cast.consider(c.triangles[m.first + i]);
+    }
     if (!cb.object) {
         s.travel = distance;
         return s;
@@ -357,16 +398,22 @@ void ControllerMove::place(const btVector3& centre) {
 
 void ControllerMove::recover() {
     std::uint64_t since = state_.recoverFromAll ? 0 : state_.checkedStamp;
+    bool clear = false;
     for (int i = 0; i < kRecoveryIterations; ++i) {
         RecoveryOverlapCallback cb(record_.object.get(), since);
         world_.world.contactTest(record_.object.get(), cb);
-        if (cb.normal.isZero()) break;
+        if (cb.normal.isZero()) {
+            clear = true;
+            break;
+        }
         btVector3 centre = record_.object->getWorldTransform().getOrigin();
         place(centre + cb.normal * (skin_ - cb.depth));
         // Being pushed out of one thing can push into something that never moved.
         since = 0;
     }
-    state_.recoverFromAll = false;
+    // Pushed to and fro between things until out of tries, it may have been left inside one
+    // that never moves; later moves must look at that one too until a push ends clear.
+    state_.recoverFromAll = !clear;
 }
 
 void ControllerMove::slide(Attempt& a, btVector3 motion, Pass pass) {
@@ -454,6 +501,19 @@ int ControllerMove::move(const Vec3& displacement, float deltaTime) {
     const float vertical = displacement.y;
     const bool mayStep = lateral.length() > kMinMove && d.stepOffset > 0 && vertical <= 0;
 
+    // Slides never travel further than the move asked for, so the capsule stays within the
+    // lateral length around its lifted start, and falls no lower than the move's end height.
+    {
+        const float reach = lateral.length();
+        const float rise = std::max(vertical, 0.0f) + (mayStep ? d.stepOffset : 0.0f);
+        btVector3 lo, hi;
+        capsule_->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 pad(1e-2f, 1e-2f, 1e-2f);
+        lo += start - btVector3(reach, std::max(reach, -vertical), reach) - pad;
+        hi += start + btVector3(reach, reach + rise, reach) + pad;
+        gather(lo, hi);
+    }
+
     auto attempt = [&](float stepUp, Attempt& a) {
         a = Attempt{};
         a.centre = start;
@@ -506,9 +566,9 @@ unsigned Simulation::Impl::moveController(ColliderRecord& r, const Vec3& displac
     unsigned flags = c.flags;
     if (count == 0 || !c.hook) return flags;
 
-    // A copy, so a hook may replace itself; the depth defers removal of this controller
+    // Held here, so a hook may replace itself; the depth defers removal of this controller
     // until the hooks are done with it.
-    ControllerHandle::ContactHook hook = c.hook;
+    std::shared_ptr<const ControllerHandle::ContactHook> hook = c.hook;
     struct Depth {
         Simulation::Impl& world;
         ColliderRecord& r;
@@ -517,7 +577,7 @@ unsigned Simulation::Impl::moveController(ColliderRecord& r, const Vec3& displac
             if (--r.controller->hookDepth == 0 && r.controller->destroyPending) world.release(r);
         }
     } depth(*this, r);
-    for (int i = 0; i < count && !c.destroyPending; ++i) hook(mover.hits[std::size_t(i)]);
+    for (int i = 0; i < count && !c.destroyPending; ++i) (*hook)(mover.hits[std::size_t(i)]);
     return flags;
 }
 

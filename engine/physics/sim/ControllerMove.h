@@ -3,7 +3,8 @@
 // the step lift), a sliding side pass and a down pass, each made of world sweeps of the capsule
 // grown by the skin width, so the capsule stops a skin short of what it hits. A move that used
 // the step lift is redone without it when it would have climbed more than a step or onto
-// ground too steep to stand on.
+// ground too steep to stand on. What the sweeps may hit is gathered once per move, for the box
+// the move can reach, and every sweep of the move tests that list.
 
 #include "engine/physics/sim/SimulationImpl.h"
 
@@ -43,7 +44,10 @@ private:
     };
     enum class Pass { Up, Side, Down };
 
-    Sweep sweep(const btVector3& from, const btVector3& dir, float distance) const;
+    /// Collects what may block the capsule inside a world box into the world's candidates.
+    void gather(const btVector3& lo, const btVector3& hi);
+    /// Sweeps the capsule against the candidates, gathering more if it leaves their box.
+    Sweep sweep(const btVector3& from, const btVector3& dir, float distance);
     void recover();
     void slide(Attempt& a, btVector3 motion, Pass pass);
     void record(Attempt& a, const Sweep& s, const btVector3& normal);

@@ -825,6 +825,81 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     std::vector<Hit> hits;
 };
 
+/// Exact ray–box hit by slabs in the box's frame, for the segment from `from` to `to`: the
+/// fraction where it enters and the outward normal of the face it enters through. False when
+/// it misses, or starts inside (a ray leaving a collider does not hit it).
+bool rayHitsBox(const btTransform& box, const btVector3& half, const btVector3& from, const btVector3& to,
+                btScalar& fraction, btVector3& normal) {
+    const btVector3 a = box.invXform(from), d = box.invXform(to) - a;
+    btScalar enter = -BT_LARGE_FLOAT, leave = BT_LARGE_FLOAT;
+    int face = -1;
+    btScalar side = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (std::fabs(d[axis]) < 1e-12f) {
+            // Parallel to this pair of faces: inside their slab all along, or never.
+            if (a[axis] < -half[axis] || a[axis] > half[axis]) return false;
+            continue;
+        }
+        const btScalar inv = 1 / d[axis];
+        btScalar t0 = (-half[axis] - a[axis]) * inv, t1 = (half[axis] - a[axis]) * inv;
+        btScalar s = -1;  // moving up this axis, the ray enters through the face facing down it
+        if (t0 > t1) {
+            std::swap(t0, t1);
+            s = 1;
+        }
+        if (t0 > enter) {
+            enter = t0;
+            face = axis;
+            side = s;
+        }
+        leave = std::min(leave, t1);
+        if (enter > leave) return false;
+    }
+    if (face < 0 || enter < 0 || enter > 1) return false;
+    fraction = enter;
+    normal = box.getBasis().getColumn(face) * side;
+    return true;
+}
+
+/// The world's broadphase walked along a ray, as btCollisionWorld::rayTest does, with boxes
+/// hit by the closed form instead of a convex cast.
+struct RayWalk : btBroadphaseRayCallback {
+    RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
+        : from(from), to(to), result(result) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!result.needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& placed = object->getWorldTransform();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+            btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), from),
+                                            btTransform(btQuaternion::getIdentity(), to), object, shape,
+                                            placed, result);
+            return true;
+        }
+        btScalar fraction = 1;
+        btVector3 normal(0, 0, 0);
+        const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        if (rayHitsBox(placed, half, from, to, fraction, normal) && fraction < result.m_closestHitFraction) {
+            btCollisionWorld::LocalRayResult hit(object, nullptr, normal, fraction);
+            result.addSingleResult(hit, true);
+        }
+        return true;
+    }
+
+    btVector3 from, to;
+    btCollisionWorld::RayResultCallback& result;
+};
+
 /// Whether a sphere touches a collider's shape: closed forms for boxes, spheres and capsules,
 /// Bullet's pair test (through `probe`, the query sphere placed at the centre) for the rest.
 bool sphereTouches(btCollisionWorld& world, btCollisionObject& probe, const btCollisionObject* object,
@@ -1185,7 +1260,8 @@ std::optional<QueryHit> Simulation::raycast(const Vec3& origin, const Vec3& dire
     float t0 = 0, t1 = maxDistance;
     if (!impl_->clipRay(from, dir, t0, t1)) return std::nullopt;
     RayCallback cb(from, layerMask, triggers, false);
-    impl_->world.rayTest(from + dir * t0, from + dir * t1, cb);
+    RayWalk walk(from + dir * t0, from + dir * t1, cb);
+    impl_->broadphase.rayTest(walk.from, walk.to, walk);
     if (!cb.hasHit()) return std::nullopt;
     float distance = t0 + cb.m_closestHitFraction * (t1 - t0);
     return impl_->makeHit(cb.m_collisionObject, from + dir * distance, cb.normal, distance);
@@ -1200,7 +1276,8 @@ std::vector<QueryHit> Simulation::raycastAll(const Vec3& origin, const Vec3& dir
     float t0 = 0, t1 = maxDistance;
     if (!impl_->clipRay(from, dir, t0, t1)) return hits;
     RayCallback cb(from, layerMask, triggers, true);
-    impl_->world.rayTest(from + dir * t0, from + dir * t1, cb);
+    RayWalk walk(from + dir * t0, from + dir * t1, cb);
+    impl_->broadphase.rayTest(walk.from, walk.to, walk);
     for (const RayCallback::Hit& h : cb.hits) {
         float distance = t0 + h.fraction * (t1 - t0);
         hits.push_back(impl_->makeHit(h.object, from + dir * distance, h.normal, distance));

@@ -31,12 +31,34 @@ struct ControllerState {
     Vec3 position{0, 0, 0};
     unsigned flags = CollidedNone;
     Vec3 velocity{0, 0, 0};
-    ControllerHandle::ContactHook hook;
+    /// Shared, so a move keeps the hook it calls alive without copying it (a copy may allocate).
+    std::shared_ptr<const ControllerHandle::ContactHook> hook;
     std::unique_ptr<btCapsuleShape> sweepShape;  ///< the capsule grown by the skin
     std::uint64_t checkedStamp = 0;              ///< world stamp when overlaps were last resolved
     bool recoverFromAll = true;  ///< teleported or resized: test every neighbour, not just movers
     int hookDepth = 0;
     bool destroyPending = false;
+};
+
+/// What one controller move may touch, gathered once for the box its sweeps stay in, so the
+/// sweeps of the move test this list instead of walking the broadphase and mesh trees each.
+struct SweepCandidates {
+    /// A mesh triangle in its collider's local (scaled) space, with its unit normal and bounds.
+    struct Triangle {
+        btVector3 corner[3];
+        btVector3 normal;
+        btVector3 lo, hi;
+        int part = 0, index = 0;
+    };
+    /// A mesh collider and its run of triangles in `triangles`.
+    struct Mesh {
+        const btCollisionObject* object = nullptr;
+        std::size_t first = 0, count = 0;
+    };
+    std::vector<const btCollisionObject*> solids;  ///< every candidate that is not a mesh
+    std::vector<Mesh> meshes;
+    std::vector<Triangle> triangles;
+    btVector3 lo{0, 0, 0}, hi{0, 0, 0};  ///< world box the lists cover
 };
 
 struct ColliderRecord {
@@ -175,6 +197,8 @@ struct Simulation::Impl final : ContactTracker::Colliders {
 
     // Character controllers (ControllerMove.cpp).
     unsigned moveController(ColliderRecord& r, const Vec3& displacement, float deltaTime);
+    /// Reused by every move, so a steady walk allocates nothing; free again once a move ends.
+    SweepCandidates sweepCandidates;
     void setControllerPosition(ColliderRecord& r, const Vec3& position);
     void setControllerDesc(ColliderRecord& r, const CharacterControllerDesc& desc);
 

@@ -1,6 +1,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioModule.h"
 #include "engine/audio/AudioSource.h"
+#include "tests/support/SourceDir.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestWorld.h"
 
@@ -68,6 +69,21 @@ TEST(AudioModule, LoadsWavClipsNamedInLevelData) {
     EXPECT_TRUE(src.isPlaying());
     w.stepSeconds(0.1f);
     EXPECT_FALSE(src.isPlaying());
+}
+
+TEST(AudioModule, LoadsVorbisClipsNamedInLevelData) {
+    // As the browser package names its sounds.
+    test::TempFolder content("audio");
+    const char* source = std::getenv("WF_SOURCE_DIR");
+    fs::copy_file(
+        fs::path(source ? source : WF_SOURCE_DIR_DEFAULT) / "tests/engine/audio/data/sine-mono-22k.ogg",
+        content.path() / "step.ogg");
+    TestWorld w(content.options());
+    w.load(sceneWithClip(R"("step.ogg")"));
+    AudioSource& src = w.component<AudioSource>("Speaker");
+    ASSERT_TRUE(src.clip);
+    EXPECT_FLOAT_EQ(src.clip->length(), 0.5f);
+    EXPECT_EQ(src.clip->sourceRate(), 22050);
 }
 
 TEST(AudioModule, RefusesASceneWithAnUnusableClip) {

@@ -69,6 +69,23 @@ TEST(Messages, ReachEveryComponentWithTheOperationConvertingNumbers) {
     }
 }
 
+TEST(Messages, ReachEveryOneOfManyReceiversInOrder) {
+    TestWorld w;
+    GameObject& crowd = w->createObject("Crowd");
+    Seq expected;
+    for (int i = 0; i < 40; ++i) {
+        if (i % 2) {
+            crowd.addComponent<IntHearer>();
+            expected.push_back("int:1");
+        } else {
+            crowd.addComponent<FloatHearer>();
+            expected.push_back("float:1.000000");
+        }
+    }
+    EXPECT_TRUE(crowd.sendMessage("Hit", Value(1)));
+    EXPECT_EQ(events(w.world()).list, expected);
+}
+
 TEST(Messages, DisabledComponentsStillReceive) {
     MessageFixture f;
     f.fh.setEnabled(false);

@@ -164,6 +164,22 @@ TEST(Finding, SkipsSwitchedOffRemovedAndTemplateObjects) {
     EXPECT_FALSE(w->findWithTag("Nothing"));
 }
 
+TEST(Finding, EveryObjectOneByOneWithThoseMadeOnTheWay) {
+    TempFolder content;
+    content.write("templates/coin.json", R"({"name": "Coin"})");
+    TestWorld w(content.options());
+    w.load(scene(R"({"name": "A"}, {"name": "Off", "active": false}, {"name": "Gone"})"));
+    (void)w->assets().load<Template>("templates/coin.json");
+    w->destroyImmediate(*w->find("Gone"));
+    std::vector<std::string> seen;
+    w->forEachObject([&](GameObject& o) {
+        seen.push_back(o.name());
+        if (o.name() == "A") w->createObject("Late");
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "Off", "Late"}))
+        << "switched-off objects and those made during the walk, not templates or removed ones";
+}
+
 TEST(Finding, ComponentsAboveAndBelow) {
     TestWorld w;
     w.load(scene(R"({"name": "Root", "components": [{"type": "TestHolder"}], "children": [

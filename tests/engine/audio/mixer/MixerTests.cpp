@@ -213,6 +213,29 @@ TEST(Mixer, RenderedPeakFollowsVolumeAndListenerVolume) {
     }
 }
 
+TEST(Mixer, CountsRenderedAndAudibleFrames) {
+    // Only blocks that carry sound count as audible: not silence, a muted listener or a pause.
+    Mixer mixer;
+    SoundSource source = mixer.createSource();
+    peakOf(mixer, 480);
+    source.setClip(AudioClip::silence(1.0f));
+    source.play();
+    peakOf(mixer, 480);
+    EXPECT_EQ(mixer.audibleFrames(), 0u);
+    source.setClip(AudioClip::tone(440, 1.0f, 0.5f));
+    source.play();
+    mixer.setListenerVolume(0);
+    peakOf(mixer, 480);
+    EXPECT_EQ(mixer.audibleFrames(), 0u);
+    mixer.setListenerVolume(1);
+    peakOf(mixer, 480);
+    EXPECT_EQ(mixer.audibleFrames(), 480u);
+    mixer.pauseAll();
+    peakOf(mixer, 480);
+    EXPECT_EQ(mixer.audibleFrames(), 480u);
+    EXPECT_EQ(mixer.renderedFrames(), 5 * 480u);
+}
+
 TEST(Mixer, RenderSumsVoicesClampsAndEndsWithTheClip) {
     Mixer mixer;
     SoundSource a = mixer.createSource();
