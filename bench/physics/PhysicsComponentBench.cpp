@@ -80,6 +80,14 @@ struct RayTally {
     }
 };
 
+/// Where the i-th timed ray goes down: across the middle of the crate field, which every level
+/// of this file has (the crates stand on the same 4 m lattice whatever their count), so a ray
+/// meets the same crates around it in a small level and a large one and only the size of the
+/// level differs.
+float rayX(int i) {
+    return float(i % 97) * (36.0f / 96.0f) - 18.0f;
+}
+
 void BM_RaycastThroughModule(benchmark::State& state) {
     World world(benchOptions());
     buildLevel(world, int(state.range(0)));
@@ -87,7 +95,7 @@ void BM_RaycastThroughModule(benchmark::State& state) {
     RayTally tally;
     int i = 0;
     for (auto _ : state) {
-        const float x = float(i++ % 97) - 48;
+        const float x = rayX(i++);
         tally.add(physics.raycast({x, 10, x * 0.5f}, {0, -1, 0}, 20));
     }
     tally.report(state);
@@ -106,7 +114,7 @@ void BM_RaycastAfterAMove(benchmark::State& state) {
     RayTally tally;
     int i = 0;
     for (auto _ : state) {
-        const float x = float(i++ % 97) - 48;
+        const float x = rayX(i++);
         player.transform().setPosition({x, 30, -x});
         tally.add(physics.raycast({x, 10, x * 0.5f}, {0, -1, 0}, 20));
     }
