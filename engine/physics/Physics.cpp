@@ -110,8 +110,7 @@ void Physics::enter(Collider& c) {
     ColliderBinding& b = c.binding_;
     if (b.listed) return;
     b.listed = true;
-    b.slot = colliders_.size();
-    colliders_.push_back(&c);
+    addTo(colliders_, &ColliderBinding::slot, c);
     b.chain.depth = 0;  // reads the pose afresh
     // Other colliders on the object may change role (a body's first solid collider).
     unbind(c.gameObject(), false);
@@ -122,10 +121,7 @@ void Physics::enter(Collider& c) {
 void Physics::leave(Collider& c) {
     ColliderBinding& b = c.binding_;
     if (!b.listed) return;
-    Collider* last = colliders_.back();
-    colliders_[b.slot] = last;
-    last->binding_.slot = b.slot;
-    colliders_.pop_back();
+    removeFrom(colliders_, &ColliderBinding::slot, c);
     clean(c);
     b.listed = false;
     unbind(c.gameObject(), false);
@@ -187,6 +183,20 @@ void Physics::removeBody(Rigidbody& body) {
     unbind(body.gameObject(), true);
 }
 
+// --- The module's lists of colliders ----------------------------------------------------------
+
+void Physics::addTo(std::vector<Collider*>& list, std::size_t ColliderBinding::*slot, Collider& c) {
+    c.binding_.*slot = list.size();
+    list.push_back(&c);
+}
+
+void Physics::removeFrom(std::vector<Collider*>& list, std::size_t ColliderBinding::*slot, Collider& c) {
+    Collider* last = list.back();
+    list[c.binding_.*slot] = last;
+    last->binding_.*slot = c.binding_.*slot;
+    list.pop_back();
+}
+
 // --- What changed since the last sync ---------------------------------------------------------
 
 void Physics::transformChanged(Transform& t) {
@@ -204,17 +214,13 @@ void Physics::markDirty(Collider& c) {
     ColliderBinding& b = c.binding_;
     if (!b.listed || b.dirty) return;
     b.dirty = true;
-    b.dirtySlot = dirty_.size();
-    dirty_.push_back(&c);
+    addTo(dirty_, &ColliderBinding::dirtySlot, c);
 }
 
 void Physics::clean(Collider& c) {
     ColliderBinding& b = c.binding_;
     if (!b.dirty) return;
-    Collider* last = dirty_.back();
-    dirty_[b.dirtySlot] = last;
-    last->binding_.dirtySlot = b.dirtySlot;
-    dirty_.pop_back();
+    removeFrom(dirty_, &ColliderBinding::dirtySlot, c);
     b.dirty = false;
 }
 
@@ -256,15 +262,10 @@ void Physics::relist(Collider& c) {
                         !b.bodyDesc.isKinematic;
     if (wanted == b.dynamic) return;
     b.dynamic = wanted;
-    if (wanted) {
-        b.dynamicSlot = dynamic_.size();
-        dynamic_.push_back(&c);
-        return;
-    }
-    Collider* last = dynamic_.back();
-    dynamic_[b.dynamicSlot] = last;
-    last->binding_.dynamicSlot = b.dynamicSlot;
-    dynamic_.pop_back();
+    if (wanted)
+        addTo(dynamic_, &ColliderBinding::dynamicSlot, c);
+    else
+        removeFrom(dynamic_, &ColliderBinding::dynamicSlot, c);
 }
 
 // --- Keeping the simulation up to date ---------------------------------------------------------

@@ -106,6 +106,11 @@ private:
     friend class Rigidbody;
     friend class CharacterController;
 
+    /// Each list of colliders keeps every entry's index in the entry (`slot`): constant-time
+    /// additions and removals (the last entry takes the removed one's place).
+    static void addTo(std::vector<Collider*>& list, std::size_t ColliderBinding::*slot, Collider& c);
+    static void removeFrom(std::vector<Collider*>& list, std::size_t ColliderBinding::*slot, Collider& c);
+
     void transformChanged(Transform& t) override;
     /// Puts the listed colliders on `t`'s object, and on the watched objects below it, on the dirty list.
     void markBelow(Transform& t);
