@@ -67,16 +67,13 @@ void UiModule::sceneLoaded(World& world) {
 }
 
 void UiModule::drawRetained(DrawList& out, const UiFrame& frame) {
-    // A handful of textures: an insertion sort keeps ties in order without a merge buffer.
+    // Sequences are unique, so the order is total and needs no stable sort (nor its buffer).
     std::vector<const GUITexture*>& textures = textureOrder_;
     textures.assign(guiTextures_.begin(), guiTextures_.end());
-    const auto before = [](const GUITexture* a, const GUITexture* b) {
+    std::sort(textures.begin(), textures.end(), [](const GUITexture* a, const GUITexture* b) {
         const float za = a->transform().position().z, zb = b->transform().position().z;
         return za != zb ? za < zb : a->sequence() < b->sequence();
-    };
-    for (size_t i = 1; i < textures.size(); ++i)
-        for (size_t j = i; j > 0 && before(textures[j], textures[j - 1]); --j)
-            std::swap(textures[j], textures[j - 1]);
+    });
     for (const GUITexture* t : textures) t->draw(out);
 
     for (const UiElement& e : frame.elements) {
