@@ -85,50 +85,11 @@ WavFormat readFormat(const unsigned char* p, std::uint32_t size, const std::stri
     return f;
 }
 
-// Linear interpolation is enough for effects and music at game rates; clips convert once at load.
-// `frameAt(i, l, r)` gives source frame i (of `frames`) at `rate` as stereo.
-template <class FrameAt>
-std::vector<float> toMixRate(std::size_t frames, std::uint32_t rate, FrameAt frameAt) {
-    std::vector<float> out;
-    if (frames == 0) return out;
-    if (rate == static_cast<std::uint32_t>(AudioClip::kSampleRate)) {
-        out.resize(frames * 2);
-        for (std::size_t i = 0; i < frames; ++i) frameAt(i, out[2 * i], out[2 * i + 1]);
-        return out;
-    }
-    const double step = static_cast<double>(rate) / AudioClip::kSampleRate;
-    const auto outFrames =
-        static_cast<std::size_t>(std::llround(static_cast<double>(frames) * AudioClip::kSampleRate / rate));
-    out.resize(std::max<std::size_t>(outFrames, 1) * 2);
-    for (std::size_t i = 0; i < out.size() / 2; ++i) {
-        double pos = static_cast<double>(i) * step;
-        auto i0 = std::min(static_cast<std::size_t>(pos), frames - 1);
-        std::size_t i1 = std::min(i0 + 1, frames - 1);
-        auto t = static_cast<float>(pos - static_cast<double>(i0));
-        float l0, r0, l1, r1;
-        frameAt(i0, l0, r0);
-        frameAt(i1, l1, r1);
-        out[2 * i] = l0 + (l1 - l0) * t;
-        out[2 * i + 1] = r0 + (r1 - r0) * t;
-    }
-    return out;
-}
-
-std::vector<float> toMixFormat(const WavFormat& f, const unsigned char* data, std::size_t frames) {
-    auto sample = [&](std::size_t frame, int channel) -> float {
-        const unsigned char* p = data + frame * f.blockAlign + channel * (f.bits / 8);
-        if (f.bits == 8) return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
-        return static_cast<float>(static_cast<std::int16_t>(u16(p))) / 32768.0f;
-    };
-    return toMixRate(frames, f.rate, [&](std::size_t frame, float& l, float& r) {
-        l = sample(frame, 0);
-        r = f.channels == 2 ? sample(frame, 1) : l;
-    });
-}
-
-// Vorbis decodes in blocks; the resampler takes them as they come and keeps only the source frames
-// its next output frame still needs, so that a long or high-rate stream never sits whole in memory
-// at its own rate. Its output equals toMixRate's over the same frames.
+// Brings source frames to the mixer's rate by linear interpolation (enough for effects and music
+// at game rates; clips convert once at load). Vorbis decodes in blocks, and
+// WAV data is fed in blocks too: the resampler takes them as they come and keeps only the source
+// frames its next output frame still needs, so a long or high-rate clip never sits whole in memory
+// at its own rate.
 class StreamResampler {
 public:
     explicit StreamResampler(std::uint32_t rate)
@@ -191,6 +152,28 @@ private:
     std::size_t next_ = 0;   // next output frame
     std::vector<float> out_;
 };
+
+std::vector<float> toMixFormat(const WavFormat& f, const unsigned char* data, std::size_t frames) {
+    auto sample = [&](std::size_t frame, int channel) -> float {
+        const unsigned char* p = data + frame * f.blockAlign + channel * (f.bits / 8);
+        if (f.bits == 8) return (static_cast<float>(p[0]) - 128.0f) / 128.0f;
+        return static_cast<float>(static_cast<std::int16_t>(u16(p))) / 32768.0f;
+    };
+    StreamResampler resampler(f.rate);
+    resampler.reserve(frames);
+    constexpr std::size_t kBlock = 1024;
+    float left[kBlock], right[kBlock];
+    float* const planes[2] = {left, right};
+    for (std::size_t first = 0; first < frames; first += kBlock) {
+        const std::size_t n = std::min(kBlock, frames - first);
+        for (std::size_t i = 0; i < n; ++i) {
+            left[i] = sample(first + i, 0);
+            right[i] = f.channels == 2 ? sample(first + i, 1) : left[i];
+        }
+        resampler.push(planes, 2, static_cast<int>(n));
+    }
+    return resampler.finish();
+}
 
 // The comment header's lengths must fit in its packet: stb_vorbis trusts them, and a length of
 // 0xFFFFFFFF makes it write past a zero-byte allocation.
