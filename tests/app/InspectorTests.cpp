@@ -4,10 +4,10 @@
 
 #include "app/inspector/Inspector.h"
 #include "engine/core/Core.h"
-#include "engine/render/OffscreenContext.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "tests/app/OffscreenWindows.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -164,10 +164,7 @@ TEST_F(InspectorTest, PanelDrawsTheChosenObjectsComponentsAndFields) {
 
 // In a window on SDL's offscreen video driver: F1 draws the inspector over the game's picture.
 TEST_F(InspectorTest, F1ShowsTheInspectorOverTheGameAndF5Reloads) {
-    // As the windowed program tests do, for the leak check; never destroyed, for the same reason.
-    static const OffscreenContext* keepDriverLoaded = new OffscreenContext;
-    (void)keepDriverLoaded;
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    windowsOffscreen();
     {
         WindowSettings ws;
         ws.width = 640;
@@ -212,7 +209,7 @@ TEST_F(InspectorTest, F1ShowsTheInspectorOverTheGameAndF5Reloads) {
         EXPECT_TRUE(inspector.shown()) << "a refused reload shows why";
         render.setOverlay({});
     }
-    unsetenv("SDL_VIDEODRIVER");
+    windowsOnTheDisplay();
 }
 
 }  // namespace

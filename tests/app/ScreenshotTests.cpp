@@ -4,7 +4,7 @@
 #include "engine/core/Core.h"
 #include "engine/core/Image.h"
 #include "engine/input/InputModule.h"
-#include "engine/render/OffscreenContext.h"
+#include "tests/app/OffscreenWindows.h"
 #include "tests/support/TempFolder.h"
 
 #include <SDL.h>
@@ -160,17 +160,11 @@ class WindowedTest : public ScreenshotTest {
 protected:
     void SetUp() override {
         ScreenshotTest::SetUp();
-        // SDL unloads the EGL driver when its window closes, and what the driver allocated then
-        // reads as leaked; holding the driver loaded keeps the leak check to our own code. It is
-        // never destroyed: tearing it down at exit stops the driver's threads and unloads it while
-        // the leak check runs, which crashes the checker.
-        static const OffscreenContext* keepDriverLoaded = new OffscreenContext;
-        (void)keepDriverLoaded;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        windowsOffscreen();
         WindowProbe::updates = WindowProbe::touches = 0;
     }
     void TearDown() override {
-        unsetenv("SDL_VIDEODRIVER");
+        windowsOnTheDisplay();
         ScreenshotTest::TearDown();
     }
 };
