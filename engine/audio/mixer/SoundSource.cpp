@@ -27,93 +27,80 @@ SoundSource::~SoundSource() {
     if (mixer_) mixer_->destroySource({index_, generation_});
 }
 
-void SoundSource::setClip(std::shared_ptr<const AudioClip> clip) {
+template <class F>
+void SoundSource::change(F&& f) {
     if (!mixer_) return;
     std::lock_guard lock(mixer_->mutex_);
-    Mixer::Source* s = mixer_->find({index_, generation_});
-    if (!s || s->clip == clip) return;
-    s->clip = std::move(clip);
-    s->main = Mixer::Voice{};
+    if (Mixer::Source* s = mixer_->find({index_, generation_})) f(*s);
+}
+
+template <class T, class F>
+T SoundSource::read(T otherwise, F&& f) const {
+    if (!mixer_) return otherwise;
+    std::lock_guard lock(mixer_->mutex_);
+    const Mixer::Source* s = mixer_->find({index_, generation_});
+    return s ? f(*s) : otherwise;
+}
+
+void SoundSource::setClip(std::shared_ptr<const AudioClip> clip) {
+    change([&](Mixer::Source& s) {
+        if (s.clip == clip) return;
+        s.clip = std::move(clip);
+        s.main = Mixer::Voice{};
+    });
 }
 
 std::shared_ptr<const AudioClip> SoundSource::clip() const {
-    if (!mixer_) return nullptr;
-    std::lock_guard lock(mixer_->mutex_);
-    const Mixer::Source* s = mixer_->find({index_, generation_});
-    return s ? s->clip : nullptr;
+    return read<std::shared_ptr<const AudioClip>>(nullptr, [](const Mixer::Source& s) { return s.clip; });
 }
 
 void SoundSource::setVolume(float volume) {
-    if (!mixer_) return;
-    std::lock_guard lock(mixer_->mutex_);
-    if (Mixer::Source* s = mixer_->find({index_, generation_})) s->volume = Mixer::clampGain(volume);
+    change([&](Mixer::Source& s) { s.volume = Mixer::clampGain(volume); });
 }
 
 float SoundSource::volume() const {
-    if (!mixer_) return 1;
-    std::lock_guard lock(mixer_->mutex_);
-    const Mixer::Source* s = mixer_->find({index_, generation_});
-    return s ? s->volume : 1;
+    return read(1.0f, [](const Mixer::Source& s) { return s.volume; });
 }
 
 void SoundSource::setLoop(bool loop) {
-    if (!mixer_) return;
-    std::lock_guard lock(mixer_->mutex_);
-    if (Mixer::Source* s = mixer_->find({index_, generation_})) s->loop = loop;
+    change([&](Mixer::Source& s) { s.loop = loop; });
 }
 
 bool SoundSource::loop() const {
-    if (!mixer_) return false;
-    std::lock_guard lock(mixer_->mutex_);
-    const Mixer::Source* s = mixer_->find({index_, generation_});
-    return s && s->loop;
+    return read(false, [](const Mixer::Source& s) { return s.loop; });
 }
 
 void SoundSource::play() {
-    if (!mixer_) return;
-    std::lock_guard lock(mixer_->mutex_);
-    if (Mixer::Source* s = mixer_->find({index_, generation_})) {
-        s->paused = false;
-        Mixer::startVoice(s->main, s->clip, 1);
-    }
+    change([](Mixer::Source& s) {
+        s.paused = false;
+        Mixer::startVoice(s.main, s.clip, 1);
+    });
 }
 
 void SoundSource::stop() {
-    if (!mixer_) return;
-    std::lock_guard lock(mixer_->mutex_);
-    if (Mixer::Source* s = mixer_->find({index_, generation_})) {
-        s->paused = false;
-        s->main = Mixer::Voice{};
-        s->oneShots.clear();
-    }
+    change([](Mixer::Source& s) {
+        s.paused = false;
+        s.main = Mixer::Voice{};
+        s.oneShots.clear();
+    });
 }
 
 void SoundSource::pause() {
-    if (!mixer_) return;
-    std::lock_guard lock(mixer_->mutex_);
-    if (Mixer::Source* s = mixer_->find({index_, generation_})) s->paused = true;
+    change([](Mixer::Source& s) { s.paused = true; });
 }
 
 void SoundSource::unPause() {
-    if (!mixer_) return;
-    std::lock_guard lock(mixer_->mutex_);
-    if (Mixer::Source* s = mixer_->find({index_, generation_})) s->paused = false;
+    change([](Mixer::Source& s) { s.paused = false; });
 }
 
 bool SoundSource::paused() const {
-    if (!mixer_) return false;
-    std::lock_guard lock(mixer_->mutex_);
-    const Mixer::Source* s = mixer_->find({index_, generation_});
-    return s && s->paused;
+    return read(false, [](const Mixer::Source& s) { return s.paused; });
 }
 
 void SoundSource::playOneShot(std::shared_ptr<const AudioClip> clip, float volumeScale) {
-    if (!mixer_ || !clip || clip->lengthSeconds() <= 0) return;
+    if (!clip || clip->lengthSeconds() <= 0) return;
     const float scale = std::isfinite(volumeScale) && volumeScale > 0 ? volumeScale : 0.0f;
-    std::lock_guard lock(mixer_->mutex_);
-    if (Mixer::Source* s = mixer_->find({index_, generation_})) {
-        Mixer::startVoice(s->oneShots.emplace_back(), std::move(clip), scale);
-    }
+    change([&](Mixer::Source& s) { Mixer::startVoice(s.oneShots.emplace_back(), std::move(clip), scale); });
 }
 
 bool SoundSource::isPlaying() const {
@@ -121,20 +108,18 @@ bool SoundSource::isPlaying() const {
 }
 
 float SoundSource::time() const {
-    if (!mixer_) return 0;
-    std::lock_guard lock(mixer_->mutex_);
-    const Mixer::Source* s = mixer_->find({index_, generation_});
-    return s && s->main.playing ? static_cast<float>(s->main.clock) : 0.0f;
+    return read(0.0f, [](const Mixer::Source& s) {
+        return s.main.playing ? static_cast<float>(s.main.clock) : 0.0f;
+    });
 }
 
 int SoundSource::playingVoiceCount() const {
-    if (!mixer_) return 0;
-    std::lock_guard lock(mixer_->mutex_);
-    const Mixer::Source* s = mixer_->find({index_, generation_});
-    if (!s || s->paused) return 0;
-    int n = s->main.playing ? 1 : 0;
-    for (const Mixer::Voice& v : s->oneShots) n += v.playing ? 1 : 0;
-    return n;
+    return read(0, [](const Mixer::Source& s) {
+        if (s.paused) return 0;
+        int n = s.main.playing ? 1 : 0;
+        for (const Mixer::Voice& v : s.oneShots) n += v.playing ? 1 : 0;
+        return n;
+    });
 }
 
 }  // namespace wf

@@ -59,6 +59,12 @@ private:
     friend class Mixer;
     SoundSource(Mixer* mixer, std::uint32_t index, std::uint32_t generation)
         : mixer_(mixer), index_(index), generation_(generation) {}
+    /// Runs f(Mixer::Source&) under the mixer's lock, if the source is still there.
+    template <class F>
+    void change(F&& f);
+    /// f(const Mixer::Source&)'s answer under the mixer's lock, or `otherwise` without a source.
+    template <class T, class F>
+    T read(T otherwise, F&& f) const;
 
     Mixer* mixer_ = nullptr;
     std::uint32_t index_ = 0;
