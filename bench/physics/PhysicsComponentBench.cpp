@@ -126,17 +126,26 @@ void BM_RaycastAfterAMove(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastAfterAMove)->Arg(100)->Arg(1000);
 
-/// Drives a CharacterController in a circle with gravity, the way the character motor does.
+/// Drives a CharacterController in a circle with gravity, the way the character motor does,
+/// and tallies what its moves did, so a run can show the timed steps really walked.
 class Walker final : public Component {
 public:
     float phase = 0;
     float fall = 0;
+    int steps = 0;
+    int grounded = 0;
+    int blocked = 0;       ///< steps whose move touched something at its sides
+    double travelled = 0;  ///< metres, as the controller reported it moved
     void fixedUpdate() override {
         auto cc = getComponent<CharacterController>();
         phase += 0.02f;
         fall = cc->isGrounded() ? 0 : fall - 20 * 0.02f;
         const Vec3 v(std::cos(phase) * 3, fall, std::sin(phase) * 3);
         cc->move(v * 0.02f - Vec3(0, cc->isGrounded() ? cc->stepOffset : 0, 0));
+        ++steps;
+        grounded += cc->isGrounded() ? 1 : 0;
+        blocked += (cc->collisionFlags() & CollidedSides) != 0 ? 1 : 0;
+        travelled += double(glm::length(cc->velocity())) * 0.02;
     }
 };
 
@@ -161,8 +170,15 @@ void BM_FrameWithBodiesAndWalkers(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWithBodiesAndWalkers)->Arg(0)->Arg(100)->Unit(benchmark::kMicrosecond);
 
+/// One timed frame, out of line so that a profiler can count it alone (callgrind's
+/// --toggle-collect=*timedWalkerFrame*).
+[[gnu::noinline]] void timedWalkerFrame(World& world) {
+    world.step(0.02f);
+}
+
 /// Whole frames of `count` walkers among as many crates: per-walker cost should not grow with
-/// the count. Checked on the timed frames: every walker must have gone round its circle.
+/// the count. Checked on the timed frames: every walker must have moved on every step; the
+/// share of grounded steps and the distance walked per step say what the moves did.
 void BM_FrameOfWalkers(benchmark::State& state) {
     World world(benchOptions());
     const int count = int(state.range(0));
@@ -179,16 +195,33 @@ void BM_FrameOfWalkers(benchmark::State& state) {
         walkers.back()->phase = float(i);
     }
     for (int i = 0; i < 50; ++i) world.step(0.02f);
-    std::vector<float> start;
-    for (Walker* w : walkers) start.push_back(w->phase);
-    for (auto _ : state) world.step(0.02f);
-    int stuck = 0;
-    for (std::size_t i = 0; i < walkers.size(); ++i) stuck += walkers[i]->phase == start[i] ? 1 : 0;
+    struct Tally {
+        int steps, grounded, blocked;
+        double travelled;
+    };
+    std::vector<Tally> start;
+    for (Walker* w : walkers) start.push_back({w->steps, w->grounded, w->blocked, w->travelled});
+    for (auto _ : state) timedWalkerFrame(world);
+    int skipped = 0;
+    double grounded = 0, blocked = 0, travelled = 0;
+    for (std::size_t i = 0; i < walkers.size(); ++i) {
+        const int steps = walkers[i]->steps - start[i].steps;
+        skipped += steps != int(state.iterations()) ? 1 : 0;
+        grounded += walkers[i]->grounded - start[i].grounded;
+        blocked += walkers[i]->blocked - start[i].blocked;
+        travelled += walkers[i]->travelled - start[i].travelled;
+    }
+    const double walkerSteps = double(count) * double(state.iterations());
     state.counters["per_walker"] = benchmark::Counter(
         double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["walkers_not_run"] = stuck;
+    state.counters["walkers_not_run"] = skipped;
+    state.counters["grounded"] = grounded / walkerSteps;
+    state.counters["blocked"] = blocked / walkerSteps;
+    state.counters["mm_per_step"] = 1000 * travelled / walkerSteps;
+    if (skipped > 0) state.SkipWithError("a walker missed a timed step");
 }
-BENCHMARK(BM_FrameOfWalkers)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+// A fixed count of frames (two laps of the circle), so that two builds time the same walk.
+BENCHMARK(BM_FrameOfWalkers)->Arg(100)->Arg(1000)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf
