@@ -25,6 +25,14 @@ bool blocks(const btCollisionObject* o, const btCollisionObject* self) {
     return !(mine && theirs && mine->desc.group != 0 && mine->desc.group == theirs->desc.group);
 }
 
+/// Orders colliders by id: index, then generation.
+bool before(const btCollisionObject* a, const btCollisionObject* b) {
+    const ColliderRecord* ra = recordOf(a);
+    const ColliderRecord* rb = recordOf(b);
+    if (!ra || !rb) return rb != nullptr;
+    return ra->id.index != rb->id.index ? ra->id.index < rb->id.index : ra->id.generation < rb->id.generation;
+}
+
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     SweepCallback(const btCollisionObject* self, const btVector3& dir) : self(self), dir(dir) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
@@ -63,10 +71,14 @@ struct RecoveryOverlapCallback : btCollisionWorld::ContactResultCallback {
         return !r || r->stamp > since;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
+                             const btCollisionObjectWrapper* w1, int, int) override {
         float d = cp.getDistance();
-        if (d < depth) {
+        const btCollisionObject* other =
+            w0->getCollisionObject() == self ? w1->getCollisionObject() : w0->getCollisionObject();
+        // Equally deep overlaps go to the lower id, whatever order the broadphase visits them in.
+        if (d < depth || (d == depth && deepest && before(other, deepest))) {
             depth = d;
+            deepest = other;
             // The normal points from the second object towards the first.
             normal = w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
         }
@@ -75,6 +87,7 @@ struct RecoveryOverlapCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self;
     std::uint64_t since;
     float depth = -kPenetrationSlop;
+    const btCollisionObject* deepest = nullptr;
     btVector3 normal{0, 0, 0};
 };
 
@@ -321,6 +334,15 @@ void ControllerMove::gather(const btVector3& lo, const btVector3& hi) {
     world_.broadphase.aabbTest(lo, hi, visit);
 }
 
+void ControllerMove::orderCandidates() {
+    SweepCandidates& c = world_.sweepCandidates;
+    std::sort(c.solids.begin(), c.solids.end(), before);
+    std::sort(c.meshes.begin(), c.meshes.end(),
+              [](const SweepCandidates::Mesh& a, const SweepCandidates::Mesh& b) {
+                  return before(a.object, b.object);
+              });
+}
+
 ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVector3& dir, float distance) {
     Sweep s;
     // The capsule's margin is no skin; sweeping the capsule grown by the skin keeps the gap in
@@ -342,6 +364,7 @@ ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVecto
         wideLo.setMin(sweptLo);
         wideHi.setMax(sweptHi);
         gather(wideLo, wideHi);
+        orderCandidates();
     }
 
     SweepCallback cb(record_.object.get(), dir);
@@ -512,6 +535,7 @@ int ControllerMove::move(const Vec3& displacement, float deltaTime) {
         lo += start - btVector3(reach, std::max(reach, -vertical), reach) - pad;
         hi += start + btVector3(reach, reach + rise, reach) + pad;
         gather(lo, hi);
+        orderCandidates();
     }
 
     auto attempt = [&](float stepUp, Attempt& a) {
