@@ -25,12 +25,9 @@ bool blocks(const btCollisionObject* o, const btCollisionObject* self) {
     return !(mine && theirs && mine->desc.group != 0 && mine->desc.group == theirs->desc.group);
 }
 
-/// Orders colliders by id: index, then generation.
+/// A fixed order of colliders: by broadphase id, the order they were put into the world in.
 bool before(const btCollisionObject* a, const btCollisionObject* b) {
-    const ColliderRecord* ra = recordOf(a);
-    const ColliderRecord* rb = recordOf(b);
-    if (!ra || !rb) return rb != nullptr;
-    return ra->id.index != rb->id.index ? ra->id.index < rb->id.index : ra->id.generation < rb->id.generation;
+    return a->getBroadphaseHandle()->m_uniqueId < b->getBroadphaseHandle()->m_uniqueId;
 }
 
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
@@ -75,7 +72,8 @@ struct RecoveryOverlapCallback : btCollisionWorld::ContactResultCallback {
         float d = cp.getDistance();
         const btCollisionObject* other =
             w0->getCollisionObject() == self ? w1->getCollisionObject() : w0->getCollisionObject();
-        // Equally deep overlaps go to the lower id, whatever order the broadphase visits them in.
+        // Equally deep overlaps go to the first in a fixed order, whatever order the broadphase
+        // visits them in.
         if (d < depth || (d == depth && deepest && before(other, deepest))) {
             depth = d;
             deepest = other;
@@ -570,7 +568,7 @@ int ControllerMove::move(const Vec3& displacement, float deltaTime) {
     }
 
     place(a.centre);
-    if (record_.inWorld) world_.world.updateSingleAabb(record_.object.get());
+    world_.updateControllerBounds(record_);
     state_.flags = a.flags;
     state_.velocity = deltaTime > 0 ? (state_.position - before) / deltaTime : Vec3(0);
     world_.touch(record_);

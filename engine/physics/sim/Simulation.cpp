@@ -392,7 +392,7 @@ void Simulation::Impl::attach(ColliderRecord& r) {
     }
     r.inWorld = true;
     touch(r);
-    if (r.kind == BodyKind::Dynamic) refreshMovers();
+    if (r.kind == BodyKind::Dynamic || r.isTrigger()) refreshLists();
 }
 
 void Simulation::Impl::detach(ColliderRecord& r) {
@@ -403,7 +403,7 @@ void Simulation::Impl::detach(ColliderRecord& r) {
         world.removeCollisionObject(r.object.get());
     }
     r.inWorld = false;
-    if (r.kind == BodyKind::Dynamic) refreshMovers();
+    if (r.kind == BodyKind::Dynamic || r.isTrigger()) refreshLists();
 }
 
 void Simulation::Impl::extract(ColliderRecord& r) {
@@ -474,11 +474,14 @@ void Simulation::Impl::placeObject(ColliderRecord& r) {
     touch(r);
 }
 
-void Simulation::Impl::refreshMovers() {
+void Simulation::Impl::refreshLists() {
     movers.clear();
+    controllerPartners.clear();
     for (Slot& s : slots) {
-        if (s.record && s.record->inWorld && s.record->kind == BodyKind::Dynamic)
-            movers.push_back(s.record.get());
+        ColliderRecord* r = s.record.get();
+        if (!r || !r->inWorld) continue;
+        if (r->kind == BodyKind::Dynamic) movers.push_back(r);
+        if (r->kind == BodyKind::Dynamic || r->isTrigger()) controllerPartners.push_back(r);
     }
 }
 
@@ -690,7 +693,20 @@ void Simulation::Impl::nearTriggerPair(btBroadphasePair& pair, const btDispatche
 }
 
 void Simulation::Impl::collectTriggers() {
-    world.updateAabbs();
+    // Bounds as Bullet's updateAabbs makes them, in its order, but only dynamic bodies moved in
+    // the step: the others keep the bounds they were placed with and are only told again (which
+    // keeps them among the broadphase's moving leaves, as Bullet would).
+    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* object = objects[i];
+        if (!object->isActive()) continue;
+        // Ours (those with a record) keep their bounds current when they are placed.
+        btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+        if (object->isStaticOrKinematicObject() && object->getUserPointer())
+            broadphase.setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, &dispatcher);
+        else
+            world.updateSingleAabb(object);
+    }
     broadphase.calculateOverlappingPairs(&dispatcher);
     dispatcher.triggerPass = true;
     dispatcher.dispatchAllCollisionPairs(broadphase.getOverlappingPairCache(), world.getDispatchInfo(),
@@ -974,9 +990,36 @@ void Simulation::Impl::setControllerPosition(ColliderRecord& r, const Vec3& posi
     if (!finite(position)) throw std::invalid_argument("character controller: position is not finite");
     r.controller->position = position;
     r.object->setWorldTransform(shapeTransform(r));
-    if (r.inWorld) world.updateSingleAabb(r.object.get());
+    updateControllerBounds(r);
     touch(r);
     r.controller->recoverFromAll = true;
+}
+
+void Simulation::Impl::updateControllerBounds(ColliderRecord& r) {
+    if (!r.inWorld) return;
+    // Past a few partners, Bullet's own tree walk is the cheaper search.
+    constexpr std::size_t kDirectPartners = 64;
+    if (controllerPartners.size() > kDirectPartners) {
+        world.updateSingleAabb(r.object.get());
+        return;
+    }
+    auto* proxy = static_cast<btDbvtProxy*>(r.object->getBroadphaseHandle());
+    const btDbvtNode* leaf = proxy->leaf;
+    const btDbvtVolume volume = leaf->volume;
+    const bool wasFixed = proxy->stage == btDbvtBroadphase::STAGECOUNT;
+    broadphase.m_deferedcollide = true;
+    world.updateSingleAabb(r.object.get());
+    broadphase.m_deferedcollide = false;
+    // Bullet searches when the leaf left the still tree or outgrew its margin; so do we.
+    const btDbvtVolume& now = proxy->leaf->volume;
+    if (!wasFixed && proxy->leaf == leaf && now.Mins() == volume.Mins() && now.Maxs() == volume.Maxs())
+        return;
+    for (ColliderRecord* other : controllerPartners) {
+        auto* partner = static_cast<btDbvtProxy*>(other->object->getBroadphaseHandle());
+        if (partner == proxy || !Intersect(now, partner->leaf->volume)) continue;
+        broadphase.m_paircache->addOverlappingPair(proxy, partner);
+        ++broadphase.m_newpairs;
+    }
 }
 
 void Simulation::Impl::setControllerDesc(ColliderRecord& r, const CharacterControllerDesc& desc) {

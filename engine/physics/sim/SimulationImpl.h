@@ -151,6 +151,9 @@ struct Simulation::Impl final : ContactTracker::Colliders {
     std::vector<Slot> slots;
     std::vector<std::uint32_t> freeSlots;
     std::vector<ColliderRecord*> movers;  ///< colliders with a dynamic body, in creation order
+    /// Triggers and dynamic bodies in the world, in creation order: the only colliders a
+    /// character controller has broadphase pairs with.
+    std::vector<ColliderRecord*> controllerPartners;
     std::uint64_t stamp = 1;
     ContactTracker tracker;
     btSphereShape querySphere{1.0f};
@@ -181,7 +184,8 @@ struct Simulation::Impl final : ContactTracker::Colliders {
     /// would rest on (or inside) it when it moves or goes away.
     void wakeBodiesAround(const ColliderRecord& r);
     void touch(ColliderRecord& r) { r.stamp = ++stamp; }
-    void refreshMovers();
+    /// Rebuilds `movers` and `controllerPartners` after a dynamic body or trigger came or went.
+    void refreshLists();
 
     /// Surface normal for slope tests: the triangle's or box face's normal when the contact
     /// lies on a face, facing `contactNormal`; `onFace` tells whether it did.
@@ -200,6 +204,10 @@ struct Simulation::Impl final : ContactTracker::Colliders {
     /// Reused by every move, so a steady walk allocates nothing; free again once a move ends.
     SweepCandidates sweepCandidates;
     void setControllerPosition(ColliderRecord& r, const Vec3& position);
+    /// Brings a placed controller's broadphase bounds up to date. Its new pairs can only be with
+    /// the few `controllerPartners`, so those are tested directly instead of Bullet colliding
+    /// the moved leaf with both of its trees, full of still colliders and other controllers.
+    void updateControllerBounds(ColliderRecord& r);
     void setControllerDesc(ColliderRecord& r, const CharacterControllerDesc& desc);
 
     void applyMaterials();
