@@ -344,16 +344,9 @@ void QueryBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
                               btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
                               const btVector3& aabbMax) {
     if (!aabbMin.isZero() || !aabbMax.isZero()) {
-        // A swept box: whatever the box may touch along the segment, by one box query.
-        struct Swept : btBroadphaseAabbCallback {
-            btBroadphaseRayCallback& ray;
-            explicit Swept(btBroadphaseRayCallback& ray) : ray(ray) {}
-            bool process(const btBroadphaseProxy* proxy) override { return ray.process(proxy); }
-        } swept(rayCallback);
-        btVector3 lo = rayFrom, hi = rayFrom;
-        lo.setMin(rayTo);
-        hi.setMax(rayTo);
-        aabbTest(lo + aabbMin, hi + aabbMax, swept);
+        // A swept box: Bullet's own sweeps for fast bodies. They keep Bullet's trees, so the
+        // step's results do not depend on the order in which the grid meets candidates.
+        btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
         return;
     }
     btVector3 delta = rayTo - rayFrom;

@@ -32,8 +32,8 @@ public:
 
     /// Visits every proxy whose box the segment crosses, nearest cells first, and stops past the
     /// cell beyond `rayCallback.m_lambda_max` (distance along the unit direction) when the
-    /// callback lowers it on a hit. A non-empty `aabbMin`/`aabbMax` sweeps that box along the
-    /// segment; then every proxy the swept box may touch is visited, in no particular order.
+    /// callback lowers it on a hit. A non-empty `aabbMin`/`aabbMax` (a box swept along the
+    /// segment, as Bullet's sweeps for fast bodies ask) walks Bullet's trees as before.
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
                  const btVector3& aabbMin = btVector3(0, 0, 0),
                  const btVector3& aabbMax = btVector3(0, 0, 0)) override;
