@@ -449,7 +449,37 @@ void BM_RaycastOurs(benchmark::State& state) {
     reportPerRay(state);
 }
 
-/// Raw Bullet on the same world, with the flags our layer uses (exact convex hits, front faces).
+/// What btCollisionWorld::rayTest hands its broadphase: every proxy along the ray is cast
+/// against in full. Walked on Bullet's own trees below, as a stock world would.
+struct StockRayWalk : btBroadphaseRayCallback {
+    StockRayWalk(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+                 btCollisionWorld::RayResultCallback& result)
+        : world(world),
+          from(btQuaternion::getIdentity(), from),
+          to(btQuaternion::getIdentity(), to),
+          result(result) {
+        btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = dir.dot(to - from);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0) return false;
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result.needsCollision(object->getBroadphaseHandle()))
+            world.rayTestSingle(from, to, object, object->getCollisionShape(), object->getWorldTransform(),
+                                result);
+        return true;
+    }
+    btCollisionWorld& world;
+    btTransform from, to;
+    btCollisionWorld::RayResultCallback& result;
+};
+
+/// Raw Bullet on the same world, with the flags our layer uses (exact convex hits, front faces):
+/// btCollisionWorld::rayTest's own walk over Bullet's dynamic trees (not our query grid).
 void BM_RaycastRawBullet(benchmark::State& state) {
     static const MeshData terrain = terrainMesh();
     static const RaySet rays;
@@ -463,7 +493,8 @@ void BM_RaycastRawBullet(benchmark::State& state) {
             btVector3 a = toBt(rays.from[std::size_t(i)]), b = toBt(rays.to[std::size_t(i)]);
             btCollisionWorld::ClosestRayResultCallback cb(a, b);
             cb.m_flags = flags;
-            bullet.rayTest(a, b, cb);
+            StockRayWalk walk(bullet, a, b, cb);
+            world.impl().broadphase.btDbvtBroadphase::rayTest(a, b, walk);
             hits += cb.hasHit() ? 1 : 0;
         }
         benchmark::DoNotOptimize(hits);

@@ -717,21 +717,8 @@ void Simulation::Impl::collectTriggers() {
 // --- Impl: queries -----------------------------------------------------------------------------
 
 bool Simulation::Impl::clipRay(const btVector3& from, const btVector3& dir, float& t0, float& t1) const {
-    bool any = false;
     btVector3 lo, hi;
-    for (const btDbvt& set : broadphase.m_sets) {
-        if (!set.m_root) continue;
-        btVector3 mn = set.m_root->volume.Mins(), mx = set.m_root->volume.Maxs();
-        if (!any) {
-            lo = mn;
-            hi = mx;
-            any = true;
-        } else {
-            lo.setMin(mn);
-            hi.setMax(mx);
-        }
-    }
-    if (!any) return false;
+    if (!broadphase.queryBounds(lo, hi)) return false;
     lo -= btVector3(0.01f, 0.01f, 0.01f);
     hi += btVector3(0.01f, 0.01f, 0.01f);
     for (int axis = 0; axis < 3; ++axis) {
@@ -878,7 +865,7 @@ bool rayHitsBox(const btTransform& box, const btVector3& half, const btVector3& 
 }
 
 /// The world's broadphase walked along a ray, as btCollisionWorld::rayTest does, with boxes
-/// hit by the closed form instead of a convex cast.
+/// hit by the closed form instead of a convex cast. Each nearer hit shortens the walk.
 struct RayWalk : btBroadphaseRayCallback {
     RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
         : from(from), to(to), result(result) {
@@ -887,10 +874,16 @@ struct RayWalk : btBroadphaseRayCallback {
             m_rayDirectionInverse[i] = dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / dir[i];
             m_signs[i] = m_rayDirectionInverse[i] < 0;
         }
-        m_lambda_max = dir.dot(to - from);
+        m_lambda_max = length = dir.dot(to - from);
     }
 
     bool process(const btBroadphaseProxy* proxy) override {
+        bool more = test(proxy);
+        m_lambda_max = result.m_closestHitFraction * length;
+        return more;
+    }
+
+    bool test(const btBroadphaseProxy* proxy) {
         if (result.m_closestHitFraction == 0) return false;
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
         if (!result.needsCollision(object->getBroadphaseHandle())) return true;
@@ -913,6 +906,7 @@ struct RayWalk : btBroadphaseRayCallback {
     }
 
     btVector3 from, to;
+    btScalar length = 0;
     btCollisionWorld::RayResultCallback& result;
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/physics/sim/ContactTracker.h"
 #include "engine/physics/sim/ControllerHandle.h"
+#include "engine/physics/sim/QueryBroadphase.h"
 #include "engine/physics/sim/Simulation.h"
 #include "engine/physics/sim/Types.h"
 
@@ -144,7 +145,7 @@ struct Simulation::Impl final : ContactTracker::Colliders {
     Simulation& owner;
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher;
-    btDbvtBroadphase broadphase;
+    QueryBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     DynamicsWorld world;
     PairFilter pairFilter;

@@ -1,0 +1,445 @@
+#include "engine/physics/sim/QueryBroadphase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace wf {
+
+namespace {
+
+// Cell coordinates are kept in 21 bits per axis (±4,000 km at 4 m cells); boxes further out
+// share the outermost cells, which stays correct because every box is tested exactly.
+constexpr std::int32_t kCellLimit = (1 << 20) - 1;
+constexpr std::uint64_t kNoKey = ~std::uint64_t(0);
+constexpr std::size_t kNoSlot = ~std::size_t(0);
+
+std::int32_t cellCoordinate(float v) {
+    float c = std::floor(v * (1.0f / QueryBroadphase::kCellSize));
+    c = std::clamp(c, float(-kCellLimit), float(kCellLimit));
+    return std::int32_t(c);
+}
+
+std::uint64_t cellKey(std::int32_t x, std::int32_t y, std::int32_t z) {
+    auto bits = [](std::int32_t c) { return std::uint64_t(std::uint32_t(c + kCellLimit + 1)) & 0x1FFFFF; };
+    return bits(x) | bits(y) << 21 | bits(z) << 42;
+}
+
+std::size_t cellHash(std::uint64_t key) {
+    key ^= key >> 31;
+    key *= 0x9E3779B97F4A7C15ull;
+    return std::size_t(key ^ (key >> 29));
+}
+
+bool finiteBox(const btVector3& lo, const btVector3& hi) {
+    for (int a = 0; a < 3; ++a) {
+        if (!std::isfinite(lo[a]) || !std::isfinite(hi[a])) return false;
+    }
+    return true;
+}
+
+bool overlaps(const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
+    return alo.x() <= bhi.x() && ahi.x() >= blo.x() && alo.y() <= bhi.y() && ahi.y() >= blo.y() &&
+           alo.z() <= bhi.z() && ahi.z() >= blo.z();
+}
+
+/// A segment from `from` along the unit direction, with the inverse direction precomputed.
+struct Segment {
+    btVector3 from, dir, inverse;
+    Segment(const btVector3& from, const btVector3& dir) : from(from), dir(dir) {
+        for (int a = 0; a < 3; ++a)
+            inverse[a] = dir[a] == 0 ? std::numeric_limits<float>::infinity() : 1 / dir[a];
+    }
+    /// Where the segment [0, reach] enters the box; false when it misses it.
+    bool enters(const btVector3& lo, const btVector3& hi, float reach, float& enter) const {
+        float t0 = 0, t1 = reach;
+        for (int a = 0; a < 3; ++a) {
+            if (dir[a] == 0) {
+                if (from[a] < lo[a] || from[a] > hi[a]) return false;
+                continue;
+            }
+            float n = (lo[a] - from[a]) * inverse[a], f = (hi[a] - from[a]) * inverse[a];
+            if (n > f) std::swap(n, f);
+            t0 = std::max(t0, n);
+            t1 = std::min(t1, f);
+            if (t0 > t1) return false;
+        }
+        enter = t0;
+        return true;
+    }
+};
+
+}  // namespace
+
+QueryBroadphase::QueryBroadphase() {
+    keys_.assign(256, kNoKey);
+    heads_.assign(256, kNone);
+}
+
+std::uint32_t QueryBroadphase::entryOf(const btBroadphaseProxy* proxy) {
+    return std::uint32_t(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3());
+}
+
+btBroadphaseProxy* QueryBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
+                                                int shapeType, void* userPtr, int collisionFilterGroup,
+                                                int collisionFilterMask, btDispatcher* dispatcher) {
+    btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(
+        aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher);
+    std::uint32_t index;
+    if (!free_.empty()) {
+        index = free_.back();
+        free_.pop_back();
+    } else {
+        index = std::uint32_t(entries_.size());
+        entries_.emplace_back();
+    }
+    // Proxies of a collision world belong to collision objects; the object carries its entry.
+    static_cast<btCollisionObject*>(userPtr)->setUserIndex3(int(index));
+    Entry& e = entries_[index];
+    e = Entry{};
+    e.proxy = proxy;
+    e.lo = aabbMin;
+    e.hi = aabbMax;
+    ++live_;
+    place(index);
+    return proxy;
+}
+
+void QueryBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    std::uint32_t index = entryOf(proxy);
+    unplace(index);
+    entries_[index].proxy = nullptr;
+    free_.push_back(index);
+    --live_;
+    static_cast<btCollisionObject*>(proxy->m_clientObject)->setUserIndex3(-1);
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                              btDispatcher* dispatcher) {
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    std::uint32_t index = entryOf(proxy);
+    Entry& e = entries_[index];
+    e.lo = aabbMin;
+    e.hi = aabbMax;
+    CellRange next = finiteBox(aabbMin, aabbMax) ? rangeOf(aabbMin, aabbMax) : CellRange{};
+    bool wide = !finiteBox(aabbMin, aabbMax) || isWide(next);
+    if (wide && e.wide >= 0) return;
+    if (!wide && e.wide < 0 && std::equal(next.lo, next.lo + 3, e.cells.lo) &&
+        std::equal(next.hi, next.hi + 3, e.cells.hi))
+        return;  // still in the same cells, the common case for a moving body
+    unplace(index);
+    place(index);
+}
+
+QueryBroadphase::CellRange QueryBroadphase::rangeOf(const btVector3& lo, const btVector3& hi) const {
+    CellRange r;
+    for (int a = 0; a < 3; ++a) {
+        r.lo[a] = cellCoordinate(lo[a]);
+        r.hi[a] = cellCoordinate(hi[a]);
+    }
+    return r;
+}
+
+bool QueryBroadphase::isWide(const CellRange& r) {
+    for (int a = 0; a < 3; ++a) {
+        if (r.hi[a] - r.lo[a] >= kMaxSpan) return true;
+    }
+    return false;
+}
+
+void QueryBroadphase::place(std::uint32_t index) {
+    Entry& e = entries_[index];
+    bool finite = finiteBox(e.lo, e.hi);
+    e.cells = finite ? rangeOf(e.lo, e.hi) : CellRange{};
+    if (!finite || isWide(e.cells)) {
+        e.wide = std::int32_t(wide_.size());
+        wide_.push_back(index);
+        return;
+    }
+    e.wide = -1;
+    const CellRange& r = e.cells;
+    for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z)
+        for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
+            for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x) addToCell(cellKey(x, y, z), index);
+    if (inCells_++ == 0) {
+        occupied_ = r;
+    } else {
+        for (int a = 0; a < 3; ++a) {
+            occupied_.lo[a] = std::min(occupied_.lo[a], r.lo[a]);
+            occupied_.hi[a] = std::max(occupied_.hi[a], r.hi[a]);
+        }
+    }
+}
+
+void QueryBroadphase::unplace(std::uint32_t index) {
+    Entry& e = entries_[index];
+    if (e.wide >= 0) {
+        std::uint32_t last = wide_.back();
+        wide_[std::size_t(e.wide)] = last;
+        entries_[last].wide = e.wide;
+        wide_.pop_back();
+        e.wide = -1;
+        return;
+    }
+    const CellRange& r = e.cells;
+    for (std::int32_t z = r.lo[2]; z <= r.hi[2]; ++z)
+        for (std::int32_t y = r.lo[1]; y <= r.hi[1]; ++y)
+            for (std::int32_t x = r.lo[0]; x <= r.hi[0]; ++x) {
+                removeFromCell(cellKey(x, y, z), index);
+            }
+    --inCells_;
+}
+
+std::size_t QueryBroadphase::findSlot(std::uint64_t key) const {
+    const std::size_t mask = keys_.size() - 1;
+    for (std::size_t i = cellHash(key) & mask;; i = (i + 1) & mask) {
+        if (keys_[i] == key) return i;
+        if (keys_[i] == kNoKey) return kNoSlot;
+    }
+}
+
+std::uint32_t QueryBroadphase::cellHead(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    const std::size_t slot = findSlot(cellKey(x, y, z));
+    return slot == kNoSlot ? kNone : heads_[slot];
+}
+
+void QueryBroadphase::addToCell(std::uint64_t key, std::uint32_t entry) {
+    std::size_t slot = findSlot(key);
+    if (slot == kNoSlot) {
+        if (2 * (usedSlots_ + 1) > keys_.size()) grow();
+        const std::size_t mask = keys_.size() - 1;
+        slot = cellHash(key) & mask;
+        while (keys_[slot] != kNoKey) slot = (slot + 1) & mask;
+        keys_[slot] = key;
+        heads_[slot] = kNone;
+        ++usedSlots_;
+    }
+    std::uint32_t node;
+    if (freeNode_ != kNone) {
+        node = freeNode_;
+        freeNode_ = nodes_[node].next;
+    } else {
+        node = std::uint32_t(nodes_.size());
+        nodes_.emplace_back();
+    }
+    nodes_[node] = Node{entry, heads_[slot]};
+    heads_[slot] = node;
+}
+
+void QueryBroadphase::removeFromCell(std::uint64_t key, std::uint32_t entry) {
+    const std::size_t slot = findSlot(key);
+    std::uint32_t* link = &heads_[slot];
+    while (nodes_[*link].entry != entry) link = &nodes_[*link].next;
+    const std::uint32_t node = *link;
+    *link = nodes_[node].next;
+    nodes_[node].next = freeNode_;
+    freeNode_ = node;
+    if (heads_[slot] == kNone) eraseSlot(slot);
+}
+
+void QueryBroadphase::eraseSlot(std::size_t slot) {
+    --usedSlots_;
+    // Backward-shift deletion keeps every probe run unbroken without tombstones.
+    const std::size_t mask = keys_.size() - 1;
+    std::size_t hole = slot;
+    for (std::size_t j = (hole + 1) & mask; keys_[j] != kNoKey; j = (j + 1) & mask) {
+        const std::size_t home = cellHash(keys_[j]) & mask;
+        // The key at j may fill the hole unless its home lies cyclically in (hole, j].
+        const bool stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+        if (stays) continue;
+        keys_[hole] = keys_[j];
+        heads_[hole] = heads_[j];
+        hole = j;
+    }
+    keys_[hole] = kNoKey;
+}
+
+void QueryBroadphase::grow() {
+    std::vector<std::uint64_t> keys(keys_.size() * 2, kNoKey);
+    std::vector<std::uint32_t> heads(keys.size(), kNone);
+    const std::size_t mask = keys.size() - 1;
+    for (std::size_t j = 0; j < keys_.size(); ++j) {
+        if (keys_[j] == kNoKey) continue;
+        std::size_t i = cellHash(keys_[j]) & mask;
+        while (keys[i] != kNoKey) i = (i + 1) & mask;
+        keys[i] = keys_[j];
+        heads[i] = heads_[j];
+    }
+    keys_.swap(keys);
+    heads_.swap(heads);
+}
+
+bool QueryBroadphase::beginQuery() {
+    if (depth_++ > 0) return false;
+    if (++stamp_ == 0) {
+        for (Entry& e : entries_) e.mark = 0;
+        stamp_ = 1;
+    }
+    return true;
+}
+
+template <class F>
+void QueryBroadphase::forEachEntry(F&& f) {
+    // A full scan also finds the cells' true extent again, which only grows otherwise.
+    CellRange seen;
+    bool any = false;
+    for (std::uint32_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (!e.proxy) continue;
+        if (e.wide < 0) {
+            for (int a = 0; a < 3; ++a) {
+                seen.lo[a] = any ? std::min(seen.lo[a], e.cells.lo[a]) : e.cells.lo[a];
+                seen.hi[a] = any ? std::max(seen.hi[a], e.cells.hi[a]) : e.cells.hi[a];
+            }
+            any = true;
+        }
+        if (!f(e)) return;
+    }
+    if (any) occupied_ = seen;
+}
+
+void QueryBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                               btBroadphaseAabbCallback& callback) {
+    const bool marked = beginQuery();
+    struct End {
+        QueryBroadphase& self;
+        ~End() { self.endQuery(); }
+    } end{*this};
+    const CellRange r = rangeOf(aabbMin, aabbMax);
+    std::uint64_t cellCount = 1;
+    for (int a = 0; a < 3; ++a) {
+        std::int32_t lo = std::max(r.lo[a], occupied_.lo[a]), hi = std::min(r.hi[a], occupied_.hi[a]);
+        cellCount *= hi >= lo ? std::uint64_t(hi - lo + 1) : 0;
+    }
+    if (!marked || !finiteBox(aabbMin, aabbMax) || cellCount > inCells_ + 8) {
+        // Nested in another query, or larger than walking every entry: test each one.
+        forEachEntry([&](Entry& e) {
+            if (overlaps(e.lo, e.hi, aabbMin, aabbMax)) callback.process(e.proxy);
+            return true;
+        });
+        return;
+    }
+    for (std::uint32_t i : wide_) {
+        Entry& e = entries_[i];
+        if (overlaps(e.lo, e.hi, aabbMin, aabbMax)) callback.process(e.proxy);
+    }
+    if (cellCount == 0) return;
+    const std::uint32_t stamp = stamp_;
+    for (std::int32_t z = std::max(r.lo[2], occupied_.lo[2]); z <= std::min(r.hi[2], occupied_.hi[2]); ++z)
+        for (std::int32_t y = std::max(r.lo[1], occupied_.lo[1]); y <= std::min(r.hi[1], occupied_.hi[1]);
+             ++y)
+            for (std::int32_t x = std::max(r.lo[0], occupied_.lo[0]); x <= std::min(r.hi[0], occupied_.hi[0]);
+                 ++x) {
+                for (std::uint32_t n = cellHead(x, y, z); n != kNone; n = nodes_[n].next) {
+                    Entry& e = entries_[nodes_[n].entry];
+                    if (e.mark == stamp) continue;
+                    e.mark = stamp;
+                    if (overlaps(e.lo, e.hi, aabbMin, aabbMax)) callback.process(e.proxy);
+                }
+            }
+}
+
+void QueryBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
+                              btBroadphaseRayCallback& rayCallback, const btVector3& aabbMin,
+                              const btVector3& aabbMax) {
+    if (!aabbMin.isZero() || !aabbMax.isZero()) {
+        // A swept box: Bullet's own sweeps for fast bodies. They keep Bullet's trees, so the
+        // step's results do not depend on the order in which the grid meets candidates.
+        btDbvtBroadphase::rayTest(rayFrom, rayTo, rayCallback, aabbMin, aabbMax);
+        return;
+    }
+    btVector3 delta = rayTo - rayFrom;
+    const float length = delta.length();
+    if (!(length > 0) || !std::isfinite(length)) return;
+    const Segment ray(rayFrom, delta / length);
+    float reach = std::min(length, rayCallback.m_lambda_max);
+    // Visits an entry when the segment, cut at the nearest hit so far, reaches its box; false
+    // once the callback wants no more.
+    auto visit = [&](Entry& e) {
+        float enter = 0;
+        if (!ray.enters(e.lo, e.hi, reach, enter)) return true;
+        if (!rayCallback.process(e.proxy)) return false;
+        reach = std::min(reach, rayCallback.m_lambda_max);
+        return true;
+    };
+
+    const bool marked = beginQuery();
+    struct End {
+        QueryBroadphase& self;
+        ~End() { self.endQuery(); }
+    } end{*this};
+    if (!marked) {
+        forEachEntry(visit);
+        return;
+    }
+    for (std::uint32_t i : wide_) {
+        if (!visit(entries_[i])) return;
+    }
+    if (inCells_ == 0) return;
+
+    // Walk the cells along the segment (Amanatides and Woo), clipped to those in use.
+    const btVector3 lo(float(occupied_.lo[0]) * kCellSize, float(occupied_.lo[1]) * kCellSize,
+                       float(occupied_.lo[2]) * kCellSize);
+    const btVector3 hi(float(occupied_.hi[0] + 1) * kCellSize, float(occupied_.hi[1] + 1) * kCellSize,
+                       float(occupied_.hi[2] + 1) * kCellSize);
+    float t = 0;
+    if (!ray.enters(lo, hi, reach, t)) return;
+    const btVector3 start = ray.from + ray.dir * t;
+    std::int32_t cell[3], step[3];
+    float next[3], span[3];
+    for (int a = 0; a < 3; ++a) {
+        cell[a] = std::clamp(cellCoordinate(start[a]), occupied_.lo[a], occupied_.hi[a]);
+        const float d = ray.dir[a];
+        step[a] = d > 0 ? 1 : (d < 0 ? -1 : 0);
+        const float edge = float(cell[a] + (d > 0 ? 1 : 0)) * kCellSize;
+        next[a] = d == 0 ? std::numeric_limits<float>::infinity() : (edge - ray.from[a]) * ray.inverse[a];
+        span[a] = d == 0 ? std::numeric_limits<float>::infinity() : kCellSize * std::fabs(ray.inverse[a]);
+    }
+    // Past this many cells a scan of every entry is cheaper (and bounds a ray through empty space).
+    std::size_t budget = std::max<std::size_t>(64, inCells_);
+    const std::uint32_t stamp = stamp_;
+    for (;;) {
+        for (std::uint32_t n = cellHead(cell[0], cell[1], cell[2]); n != kNone; n = nodes_[n].next) {
+            Entry& e = entries_[nodes_[n].entry];
+            if (e.mark == stamp) continue;
+            e.mark = stamp;
+            if (!visit(e)) return;
+        }
+        const int axis = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
+        if (next[axis] > reach) return;  // the rest of the segment lies in this cell
+        cell[axis] += step[axis];
+        if (cell[axis] < occupied_.lo[axis] || cell[axis] > occupied_.hi[axis]) return;
+        next[axis] += span[axis];
+        if (--budget == 0) {
+            forEachEntry([&](Entry& e) { return e.wide >= 0 || e.mark == stamp || visit(e); });
+            return;
+        }
+    }
+}
+
+bool QueryBroadphase::queryBounds(btVector3& lo, btVector3& hi) const {
+    bool any = false;
+    auto add = [&](const btVector3& a, const btVector3& b) {
+        if (!any) {
+            lo = a;
+            hi = b;
+            any = true;
+            return;
+        }
+        lo.setMin(a);
+        hi.setMax(b);
+    };
+    for (std::uint32_t i : wide_) {
+        const Entry& e = entries_[i];
+        if (finiteBox(e.lo, e.hi)) add(e.lo, e.hi);
+    }
+    if (inCells_ > 0) {
+        add(btVector3(float(occupied_.lo[0]), float(occupied_.lo[1]), float(occupied_.lo[2])) * kCellSize,
+            btVector3(float(occupied_.hi[0] + 1), float(occupied_.hi[1] + 1), float(occupied_.hi[2] + 1)) *
+                kCellSize);
+    }
+    return any;
+}
+
+}  // namespace wf

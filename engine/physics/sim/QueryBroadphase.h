@@ -1,0 +1,103 @@
+#pragma once
+// The world's broadphase: Bullet's dynamic trees find the step's pairs as before, and a sparse
+// grid of cells beside them answers box and ray queries. Bullet's trees grow deeper with the
+// world and walk every leaf along a ray however near the first hit is; the grid costs what the
+// query's own neighbourhood holds, whatever the size of the level, and a ray stops at the cell
+// past its nearest hit.
+
+#include <btBulletCollisionCommon.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace wf {
+
+class QueryBroadphase final : public btDbvtBroadphase {
+public:
+    /// Edge of a cell in metres: a few characters wide, so a move or a short query looks at
+    /// one to eight cells.
+    static constexpr float kCellSize = 4.0f;
+    /// Boxes wider than this many cells along an axis (floors, terrain) sit in one list every
+    /// query tests instead of in hundreds of cells.
+    static constexpr int kMaxSpan = 16;
+
+    QueryBroadphase();
+
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                   void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                   btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+
+    /// Visits every proxy whose box the segment crosses, nearest cells first, and stops past the
+    /// cell beyond `rayCallback.m_lambda_max` (distance along the unit direction) when the
+    /// callback lowers it on a hit. A non-empty `aabbMin`/`aabbMax` (a box swept along the
+    /// segment, as Bullet's sweeps for fast bodies ask) walks Bullet's trees as before.
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& rayCallback,
+                 const btVector3& aabbMin = btVector3(0, 0, 0),
+                 const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+    /// Visits every proxy whose box overlaps the query box once (boxes touching count).
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
+                  btBroadphaseAabbCallback& callback) override;
+
+    /// A box holding every proxy (it may be larger than they need); false when there is none.
+    bool queryBounds(btVector3& lo, btVector3& hi) const;
+    /// Proxies the grid holds (for tests).
+    std::size_t queryCount() const { return live_; }
+
+private:
+    struct CellRange {
+        std::int32_t lo[3] = {0, 0, 0};
+        std::int32_t hi[3] = {-1, -1, -1};
+    };
+    struct Entry {
+        btBroadphaseProxy* proxy = nullptr;  ///< null while the entry is free
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};
+        CellRange cells;
+        std::uint32_t mark = 0;  ///< the last query that looked at it
+        std::int32_t wide = -1;  ///< index in wide_, or -1 when it sits in cells
+    };
+
+    static std::uint32_t entryOf(const btBroadphaseProxy* proxy);
+    CellRange rangeOf(const btVector3& lo, const btVector3& hi) const;
+    static bool isWide(const CellRange& r);
+    void place(std::uint32_t index);
+    void unplace(std::uint32_t index);
+    std::size_t findSlot(std::uint64_t key) const;
+    /// First node of a cell's list, or kNone.
+    std::uint32_t cellHead(std::int32_t x, std::int32_t y, std::int32_t z) const;
+    void addToCell(std::uint64_t key, std::uint32_t entry);
+    void removeFromCell(std::uint64_t key, std::uint32_t entry);
+    void eraseSlot(std::size_t slot);
+    void grow();
+    /// A fresh mark for a query; nested queries get none and scan every entry instead.
+    bool beginQuery();
+    void endQuery() { --depth_; }
+    template <class F>
+    void forEachEntry(F&& f);
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> free_;
+    std::vector<std::uint32_t> wide_;  ///< entries too wide for cells, and those without finite bounds
+    std::size_t live_ = 0;
+    std::size_t inCells_ = 0;
+    // Open addressing from the key of each cell in use to the head of its list of entries;
+    // the lists' nodes come from one pool and a cell leaves the table when it empties, so a
+    // world whose bodies keep moving over new ground allocates nothing once warm.
+    struct Node {
+        std::uint32_t entry;
+        std::uint32_t next;
+    };
+    static constexpr std::uint32_t kNone = ~std::uint32_t(0);
+    std::vector<std::uint64_t> keys_;
+    std::vector<std::uint32_t> heads_;
+    std::size_t usedSlots_ = 0;
+    std::vector<Node> nodes_;
+    std::uint32_t freeNode_ = kNone;
+    CellRange occupied_;  ///< grows with the entries in cells; shrinks when a full scan sees less
+    std::uint32_t stamp_ = 0;
+    int depth_ = 0;
+};
+
+}  // namespace wf
