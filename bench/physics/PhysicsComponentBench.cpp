@@ -176,24 +176,10 @@ BENCHMARK(BM_FrameWithBodiesAndWalkers)->Arg(0)->Arg(100)->Unit(benchmark::kMicr
     world.step(0.02f);
 }
 
-/// Whole frames of `count` walkers among as many crates: per-walker cost should not grow with
-/// the count. Checked on the timed frames: every walker must have moved on every step; the
-/// share of grounded steps and the distance walked per step say what the moves did.
-void BM_FrameOfWalkers(benchmark::State& state) {
-    World world(benchOptions());
-    const int count = int(state.range(0));
-    buildLevel(world, count);
-    const int side = int(std::ceil(std::sqrt(float(count))));
-    std::vector<Walker*> walkers;
-    for (int i = 0; i < count; ++i) {
-        GameObject& walker = world.createObject("Walker");
-        // Between the crates, which stand on a 4 m grid.
-        walker.transform().setPosition(
-            {float(i % side) * 4 - 2.0f * side + 2, 1.1f, float(i / side) * 4 - 2.0f * side + 2});
-        walker.addComponent<CharacterController>();
-        walkers.push_back(&walker.addComponent<Walker>());
-        walkers.back()->phase = float(i);
-    }
+/// Times whole frames of the walkers after 50 settling frames, and checks on the timed frames
+/// that every walker moved on every step; the shares of grounded and blocked steps and the
+/// distance walked per step say what the moves did.
+void runWalkers(benchmark::State& state, World& world, const std::vector<Walker*>& walkers) {
     for (int i = 0; i < 50; ++i) world.step(0.02f);
     struct Tally {
         int steps, grounded, blocked;
@@ -211,17 +197,69 @@ void BM_FrameOfWalkers(benchmark::State& state) {
         blocked += walkers[i]->blocked - start[i].blocked;
         travelled += walkers[i]->travelled - start[i].travelled;
     }
-    const double walkerSteps = double(count) * double(state.iterations());
+    const double count = double(walkers.size());
+    const double walkerSteps = count * double(state.iterations());
     state.counters["per_walker"] = benchmark::Counter(
-        double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        count, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["walkers_not_run"] = skipped;
     state.counters["grounded"] = grounded / walkerSteps;
     state.counters["blocked"] = blocked / walkerSteps;
     state.counters["mm_per_step"] = 1000 * travelled / walkerSteps;
     if (skipped > 0) state.SkipWithError("a walker missed a timed step");
 }
+
+Walker& addWalker(World& world, const Vec3& at, float phase) {
+    GameObject& walker = world.createObject("Walker");
+    walker.transform().setPosition(at);
+    walker.addComponent<CharacterController>();
+    Walker& w = walker.addComponent<Walker>();
+    w.phase = phase;
+    return w;
+}
+
+/// Whole frames of `count` walkers among as many crates: per-walker cost should not grow with
+/// the count. Walkers at the edge of the field meet fewer crates and neighbours than those
+/// inside it, so a small field does a little less work per walker than a large one.
+void BM_FrameOfWalkers(benchmark::State& state) {
+    World world(benchOptions());
+    const int count = int(state.range(0));
+    buildLevel(world, count);
+    const int side = int(std::ceil(std::sqrt(float(count))));
+    std::vector<Walker*> walkers;
+    for (int i = 0; i < count; ++i) {
+        // Between the crates, which stand on a 4 m grid.
+        const Vec3 at(float(i % side) * 4 - 2.0f * side + 2, 1.1f, float(i / side) * 4 - 2.0f * side + 2);
+        walkers.push_back(&addWalker(world, at, float(i)));
+    }
+    runWalkers(state, world, walkers);
+}
 // A fixed count of frames (two laps of the circle), so that two builds time the same walk.
 BENCHMARK(BM_FrameOfWalkers)->Arg(100)->Arg(1000)->Iterations(600)->Unit(benchmark::kMicrosecond);
+
+/// The same walk with the same work for every walker whatever their count: each walks in a
+/// yard of its own, 16 m apart (its circle stays within 6.5 m of its start), among four crates
+/// placed alike in every yard, and the ten phases it may start at come equally often. What
+/// per-walker cost still grows with the count here is the engine's, not the walk's.
+void BM_FrameOfWalkersApart(benchmark::State& state) {
+    World world(benchOptions());
+    const int count = int(state.range(0));
+    GameObject& floor = world.createObject("Floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<BoxCollider>().size = {600, 1, 600};
+    const int side = int(std::ceil(std::sqrt(float(count))));
+    std::vector<Walker*> walkers;
+    for (int i = 0; i < count; ++i) {
+        const Vec3 yard(float(i % side) * 16 - 8.0f * side, 0, float(i / side) * 16 - 8.0f * side);
+        for (const Vec3 corner : {Vec3(-2, 0, -2), Vec3(2, 0, -2), Vec3(-2, 0, 2), Vec3(2, 0, 2)}) {
+            GameObject& crate = world.createObject("Crate");
+            crate.transform().setPosition(yard + corner + Vec3(0, 0.5f, 0));
+            crate.addComponent<BoxCollider>();
+        }
+        walkers.push_back(&addWalker(world, yard + Vec3(0, 1.1f, 0), 0.6f * float(i % 10)));
+    }
+    runWalkers(state, world, walkers);
+}
+BENCHMARK(BM_FrameOfWalkersApart)->Arg(100)->Arg(1000)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace wf
