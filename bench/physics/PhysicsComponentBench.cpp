@@ -237,24 +237,31 @@ void BM_FrameOfWalkers(benchmark::State& state) {
 BENCHMARK(BM_FrameOfWalkers)->Arg(100)->Arg(1000)->Iterations(600)->Unit(benchmark::kMicrosecond);
 
 /// The same walk with the same work for every walker whatever their count: each walks in a
-/// yard of its own, 16 m apart (its circle stays within 6.5 m of its start), among four crates
-/// placed alike in every yard, and the ten phases it may start at come equally often. What
-/// per-walker cost still grows with the count here is the engine's, not the walk's.
+/// walled yard of its own, 16 m wide, with a floor tile and four crates placed alike in every
+/// yard, and the ten phases it may start at come equally often. (One floor under everyone
+/// would not do: Bullet's GJK takes more iterations against a box the farther from the box's
+/// centre a capsule stands on it, so walkers spread wider would cost more per step.) What
+/// per-walker cost still grows with the count here is the engine's.
 void BM_FrameOfWalkersApart(benchmark::State& state) {
     World world(benchOptions());
     const int count = int(state.range(0));
-    GameObject& floor = world.createObject("Floor");
-    floor.transform().setPosition({0, -0.5f, 0});
-    floor.addComponent<BoxCollider>().size = {600, 1, 600};
     const int side = int(std::ceil(std::sqrt(float(count))));
+    auto box = [&](const char* name, const Vec3& at, const Vec3& size) {
+        GameObject& o = world.createObject(name);
+        o.transform().setPosition(at);
+        o.addComponent<BoxCollider>().size = size;
+    };
     std::vector<Walker*> walkers;
     for (int i = 0; i < count; ++i) {
         const Vec3 yard(float(i % side) * 16 - 8.0f * side, 0, float(i / side) * 16 - 8.0f * side);
-        for (const Vec3 corner : {Vec3(-2, 0, -2), Vec3(2, 0, -2), Vec3(-2, 0, 2), Vec3(2, 0, 2)}) {
-            GameObject& crate = world.createObject("Crate");
-            crate.transform().setPosition(yard + corner + Vec3(0, 0.5f, 0));
-            crate.addComponent<BoxCollider>();
-        }
+        box("Floor", yard - Vec3(0, 0.5f, 0), {16, 1, 16});
+        // Blocked walkers leave their circle; the walls keep them in their own yard.
+        box("Wall", yard + Vec3(0, 0.5f, 7.5f), {16, 1, 1});
+        box("Wall", yard + Vec3(0, 0.5f, -7.5f), {16, 1, 1});
+        box("Wall", yard + Vec3(7.5f, 0.5f, 0), {1, 1, 14});
+        box("Wall", yard + Vec3(-7.5f, 0.5f, 0), {1, 1, 14});
+        for (const Vec3 corner : {Vec3(-2, 0, -2), Vec3(2, 0, -2), Vec3(-2, 0, 2), Vec3(2, 0, 2)})
+            box("Crate", yard + corner + Vec3(0, 0.5f, 0), {1, 1, 1});
         walkers.push_back(&addWalker(world, yard + Vec3(0, 1.1f, 0), 0.6f * float(i % 10)));
     }
     runWalkers(state, world, walkers);

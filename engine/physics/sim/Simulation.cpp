@@ -200,6 +200,44 @@ void Simulation::Impl::DynamicsWorld::solveConstraints(btContactSolverInfo& info
     btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
+void Simulation::Impl::DynamicsWorld::updateAabbs() {
+    if (m_forceUpdateAllAabbs) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    for (btCollisionObject* object : mayMove())
+        if (object->isActive()) updateSingleAabb(object);
+}
+
+void Simulation::Impl::DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
+    btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    mayMoveStale_ = true;
+}
+
+void Simulation::Impl::DynamicsWorld::removeCollisionObject(btCollisionObject* object) {
+    btDiscreteDynamicsWorld::removeCollisionObject(object);
+    mayMoveStale_ = true;
+}
+
+void Simulation::Impl::DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    btDiscreteDynamicsWorld::removeRigidBody(body);
+    mayMoveStale_ = true;
+}
+
+const std::vector<btCollisionObject*>& Simulation::Impl::DynamicsWorld::mayMove() {
+    if (mayMoveStale_) {
+        // A removal moves the world's last object into the gap, so the list is made afresh.
+        mayMove_.clear();
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            const ColliderRecord* r = recordOf(object);
+            if (!r || r->kind != BodyKind::Static) mayMove_.push_back(object);
+        }
+        mayMoveStale_ = false;
+    }
+    return mayMove_;
+}
+
 // --- Impl: records -----------------------------------------------------------------------------
 
 Simulation::Impl::Impl(Simulation& o)
@@ -696,14 +734,13 @@ void Simulation::Impl::collectTriggers() {
     // Bounds as Bullet's updateAabbs makes them, in its order, but only dynamic bodies moved in
     // the step: the others keep the bounds they were placed with and are only told again (which
     // keeps them among the broadphase's moving leaves, as Bullet would).
-    const btCollisionObjectArray& objects = world.getCollisionObjectArray();
-    for (int i = 0; i < objects.size(); ++i) {
-        btCollisionObject* object = objects[i];
+    for (btCollisionObject* object : world.mayMove()) {
         if (!object->isActive()) continue;
-        // Ours (those with a record) keep their bounds current when they are placed.
+        // Ours (those with a record) keep their bounds current when they are placed; their box
+        // is the same, so the query grid has nothing to do and only Bullet's trees are told.
         btBroadphaseProxy* proxy = object->getBroadphaseHandle();
         if (object->isStaticOrKinematicObject() && object->getUserPointer())
-            broadphase.setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, &dispatcher);
+            broadphase.btDbvtBroadphase::setAabb(proxy, proxy->m_aabbMin, proxy->m_aabbMax, &dispatcher);
         else
             world.updateSingleAabb(object);
     }

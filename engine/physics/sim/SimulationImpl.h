@@ -129,6 +129,19 @@ struct Simulation::Impl final : ContactTracker::Colliders {
         const btAlignedObjectArray<btPersistentManifold*>& predictiveManifolds() const {
             return m_predictiveManifolds;
         }
+
+        /// Bullet's bounds pass, which looks at every object, over `mayMove()` only: the same
+        /// objects in the same order, since still colliders made here are never active.
+        void updateAabbs() override;
+        void addCollisionObject(btCollisionObject* object, int group, int mask) override;
+        void removeCollisionObject(btCollisionObject* object) override;
+        void removeRigidBody(btRigidBody* body) override;
+        /// Every object but the still colliders made here, in the world's order.
+        const std::vector<btCollisionObject*>& mayMove();
+
+    private:
+        std::vector<btCollisionObject*> mayMove_;
+        bool mayMoveStale_ = true;  ///< objects came or went since the list was made
     };
 
     struct Slot {
