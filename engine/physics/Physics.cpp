@@ -40,6 +40,13 @@ bool samePose(const Pose& a, const Pose& b) {
     return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
 }
 
+/// Asks for the memory of an object without waiting for it.
+template <class T>
+void prefetch(const T* object) {
+    const char* p = reinterpret_cast<const char*>(object);
+    for (std::size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(p + at);
+}
+
 Pose poseOf(const Transform& t) {
     return Pose{t.position(), t.rotation(), t.lossyScale()};
 }
@@ -272,8 +279,17 @@ void Physics::relist(Collider& c) {
 
 void Physics::syncTransforms() {
     // sync() never adds or removes list entries; handlers of the exits it causes run after the loop.
-    // Every collider is looked at for field changes; the dirty ones read their poses too.
-    for (std::size_t i = 0; i < colliders_.size(); ++i) sync(*colliders_[i]);
+    // Every collider is looked at for field changes; the dirty ones read their poses too. In a
+    // large level that pass waits on memory for each collider and its object, so both are asked
+    // for a few colliders ahead of the one being looked at.
+    constexpr std::size_t kAhead = 8;
+    const std::size_t n = colliders_.size();
+    for (std::size_t i = 0; i < std::min(n, kAhead); ++i) prefetch(colliders_[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) prefetch(colliders_[i + kAhead]);
+        if (i + kAhead / 2 < n) prefetch(&colliders_[i + kAhead / 2]->gameObject());
+        sync(*colliders_[i]);
+    }
     syncPoses();
 }
 
