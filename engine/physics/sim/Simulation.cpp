@@ -209,6 +209,14 @@ void Simulation::Impl::DynamicsWorld::updateAabbs() {
         if (object->isActive()) updateSingleAabb(object);
 }
 
+void Simulation::Impl::DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    for (btCollisionObject* object : mayMove()) {
+        btRigidBody* body = btRigidBody::upcast(object);
+        if (body && body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
+    }
+}
+
 void Simulation::Impl::DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
     btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
     mayMoveStale_ = true;

@@ -133,6 +133,8 @@ struct Simulation::Impl final : ContactTracker::Colliders {
         /// Bullet's bounds pass, which looks at every object, over `mayMove()` only: the same
         /// objects in the same order, since still colliders made here are never active.
         void updateAabbs() override;
+        /// Bullet's pass over every object for kinematic bodies' velocities, over `mayMove()`.
+        void saveKinematicState(btScalar timeStep) override;
         void addCollisionObject(btCollisionObject* object, int group, int mask) override;
         void removeCollisionObject(btCollisionObject* object) override;
         void removeRigidBody(btRigidBody* body) override;
