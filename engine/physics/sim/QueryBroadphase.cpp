@@ -31,16 +31,16 @@ std::size_t cellHash(std::uint64_t key) {
     return std::size_t(key ^ (key >> 29));
 }
 
-bool finiteBox(const btVector3& lo, const btVector3& hi) {
+bool finiteBox(const float* lo, const float* hi) {
     for (int a = 0; a < 3; ++a) {
         if (!std::isfinite(lo[a]) || !std::isfinite(hi[a])) return false;
     }
     return true;
 }
 
-bool overlaps(const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
-    return alo.x() <= bhi.x() && ahi.x() >= blo.x() && alo.y() <= bhi.y() && ahi.y() >= blo.y() &&
-           alo.z() <= bhi.z() && ahi.z() >= blo.z();
+bool overlaps(const float* alo, const float* ahi, const btVector3& blo, const btVector3& bhi) {
+    return alo[0] <= bhi.x() && ahi[0] >= blo.x() && alo[1] <= bhi.y() && ahi[1] >= blo.y() &&
+           alo[2] <= bhi.z() && ahi[2] >= blo.z();
 }
 
 /// A segment from `from` along the unit direction, with the inverse direction precomputed.
@@ -51,7 +51,7 @@ struct Segment {
             inverse[a] = dir[a] == 0 ? std::numeric_limits<float>::infinity() : 1 / dir[a];
     }
     /// Where the segment [0, reach] enters the box; false when it misses it.
-    bool enters(const btVector3& lo, const btVector3& hi, float reach, float& enter) const {
+    bool enters(const float* lo, const float* hi, float reach, float& enter) const {
         float t0 = 0, t1 = reach;
         for (int a = 0; a < 3; ++a) {
             if (dir[a] == 0) {
@@ -72,12 +72,18 @@ struct Segment {
 }  // namespace
 
 QueryBroadphase::QueryBroadphase() {
-    keys_.assign(256, kNoKey);
-    heads_.assign(256, kNone);
+    slots_.assign(256, Slot{kNoKey, kNone});
 }
 
 std::uint32_t QueryBroadphase::entryOf(const btBroadphaseProxy* proxy) {
     return std::uint32_t(static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserIndex3());
+}
+
+void QueryBroadphase::setBox(Box& b, const btVector3& lo, const btVector3& hi) {
+    for (int a = 0; a < 3; ++a) {
+        b.lo[a] = lo[a];
+        b.hi[a] = hi[a];
+    }
 }
 
 btBroadphaseProxy* QueryBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax,
@@ -92,14 +98,14 @@ btBroadphaseProxy* QueryBroadphase::createProxy(const btVector3& aabbMin, const 
     } else {
         index = std::uint32_t(entries_.size());
         entries_.emplace_back();
+        boxes_.emplace_back();
     }
     // Proxies of a collision world belong to collision objects; the object carries its entry.
     static_cast<btCollisionObject*>(userPtr)->setUserIndex3(int(index));
     Entry& e = entries_[index];
     e = Entry{};
     e.proxy = proxy;
-    e.lo = aabbMin;
-    e.hi = aabbMax;
+    setBox(boxes_[index], aabbMin, aabbMax);
     ++live_;
     place(index);
     return proxy;
@@ -120,10 +126,11 @@ void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
     std::uint32_t index = entryOf(proxy);
     Entry& e = entries_[index];
-    e.lo = aabbMin;
-    e.hi = aabbMax;
-    CellRange next = finiteBox(aabbMin, aabbMax) ? rangeOf(aabbMin, aabbMax) : CellRange{};
-    bool wide = !finiteBox(aabbMin, aabbMax) || isWide(next);
+    Box& b = boxes_[index];
+    setBox(b, aabbMin, aabbMax);
+    const bool finite = finiteBox(b.lo, b.hi);
+    const CellRange next = finite ? rangeOf(b.lo, b.hi) : CellRange{};
+    const bool wide = !finite || isWide(next);
     if (wide && e.wide >= 0) return;
     if (!wide && e.wide < 0 && std::equal(next.lo, next.lo + 3, e.cells.lo) &&
         std::equal(next.hi, next.hi + 3, e.cells.hi))
@@ -132,7 +139,7 @@ void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
     place(index);
 }
 
-QueryBroadphase::CellRange QueryBroadphase::rangeOf(const btVector3& lo, const btVector3& hi) const {
+QueryBroadphase::CellRange QueryBroadphase::rangeOf(const float* lo, const float* hi) {
     CellRange r;
     for (int a = 0; a < 3; ++a) {
         r.lo[a] = cellCoordinate(lo[a]);
@@ -150,8 +157,9 @@ bool QueryBroadphase::isWide(const CellRange& r) {
 
 void QueryBroadphase::place(std::uint32_t index) {
     Entry& e = entries_[index];
-    bool finite = finiteBox(e.lo, e.hi);
-    e.cells = finite ? rangeOf(e.lo, e.hi) : CellRange{};
+    const Box& b = boxes_[index];
+    const bool finite = finiteBox(b.lo, b.hi);
+    e.cells = finite ? rangeOf(b.lo, b.hi) : CellRange{};
     if (!finite || isWide(e.cells)) {
         e.wide = std::int32_t(wide_.size());
         wide_.push_back(index);
@@ -192,27 +200,26 @@ void QueryBroadphase::unplace(std::uint32_t index) {
 }
 
 std::size_t QueryBroadphase::findSlot(std::uint64_t key) const {
-    const std::size_t mask = keys_.size() - 1;
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = cellHash(key) & mask;; i = (i + 1) & mask) {
-        if (keys_[i] == key) return i;
-        if (keys_[i] == kNoKey) return kNoSlot;
+        if (slots_[i].key == key) return i;
+        if (slots_[i].key == kNoKey) return kNoSlot;
     }
 }
 
 std::uint32_t QueryBroadphase::cellHead(std::int32_t x, std::int32_t y, std::int32_t z) const {
     const std::size_t slot = findSlot(cellKey(x, y, z));
-    return slot == kNoSlot ? kNone : heads_[slot];
+    return slot == kNoSlot ? kNone : slots_[slot].head;
 }
 
 void QueryBroadphase::addToCell(std::uint64_t key, std::uint32_t entry) {
     std::size_t slot = findSlot(key);
     if (slot == kNoSlot) {
-        if (2 * (usedSlots_ + 1) > keys_.size()) grow();
-        const std::size_t mask = keys_.size() - 1;
+        if (2 * (usedSlots_ + 1) > slots_.size()) grow();
+        const std::size_t mask = slots_.size() - 1;
         slot = cellHash(key) & mask;
-        while (keys_[slot] != kNoKey) slot = (slot + 1) & mask;
-        keys_[slot] = key;
-        heads_[slot] = kNone;
+        while (slots_[slot].key != kNoKey) slot = (slot + 1) & mask;
+        slots_[slot] = Slot{key, kNone};
         ++usedSlots_;
     }
     std::uint32_t node;
@@ -223,57 +230,53 @@ void QueryBroadphase::addToCell(std::uint64_t key, std::uint32_t entry) {
         node = std::uint32_t(nodes_.size());
         nodes_.emplace_back();
     }
-    nodes_[node] = Node{entry, heads_[slot]};
-    heads_[slot] = node;
+    nodes_[node] = Node{entry, slots_[slot].head};
+    slots_[slot].head = node;
 }
 
 void QueryBroadphase::removeFromCell(std::uint64_t key, std::uint32_t entry) {
     const std::size_t slot = findSlot(key);
-    std::uint32_t* link = &heads_[slot];
+    std::uint32_t* link = &slots_[slot].head;
     while (nodes_[*link].entry != entry) link = &nodes_[*link].next;
     const std::uint32_t node = *link;
     *link = nodes_[node].next;
     nodes_[node].next = freeNode_;
     freeNode_ = node;
-    if (heads_[slot] == kNone) eraseSlot(slot);
+    if (slots_[slot].head == kNone) eraseSlot(slot);
 }
 
 void QueryBroadphase::eraseSlot(std::size_t slot) {
     --usedSlots_;
     // Backward-shift deletion keeps every probe run unbroken without tombstones.
-    const std::size_t mask = keys_.size() - 1;
+    const std::size_t mask = slots_.size() - 1;
     std::size_t hole = slot;
-    for (std::size_t j = (hole + 1) & mask; keys_[j] != kNoKey; j = (j + 1) & mask) {
-        const std::size_t home = cellHash(keys_[j]) & mask;
+    for (std::size_t j = (hole + 1) & mask; slots_[j].key != kNoKey; j = (j + 1) & mask) {
+        const std::size_t home = cellHash(slots_[j].key) & mask;
         // The key at j may fill the hole unless its home lies cyclically in (hole, j].
         const bool stays = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
         if (stays) continue;
-        keys_[hole] = keys_[j];
-        heads_[hole] = heads_[j];
+        slots_[hole] = slots_[j];
         hole = j;
     }
-    keys_[hole] = kNoKey;
+    slots_[hole].key = kNoKey;
 }
 
 void QueryBroadphase::grow() {
-    std::vector<std::uint64_t> keys(keys_.size() * 2, kNoKey);
-    std::vector<std::uint32_t> heads(keys.size(), kNone);
-    const std::size_t mask = keys.size() - 1;
-    for (std::size_t j = 0; j < keys_.size(); ++j) {
-        if (keys_[j] == kNoKey) continue;
-        std::size_t i = cellHash(keys_[j]) & mask;
-        while (keys[i] != kNoKey) i = (i + 1) & mask;
-        keys[i] = keys_[j];
-        heads[i] = heads_[j];
+    std::vector<Slot> slots(slots_.size() * 2, Slot{kNoKey, kNone});
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& from : slots_) {
+        if (from.key == kNoKey) continue;
+        std::size_t i = cellHash(from.key) & mask;
+        while (slots[i].key != kNoKey) i = (i + 1) & mask;
+        slots[i] = from;
     }
-    keys_.swap(keys);
-    heads_.swap(heads);
+    slots_.swap(slots);
 }
 
 bool QueryBroadphase::beginQuery() {
     if (depth_++ > 0) return false;
     if (++stamp_ == 0) {
-        for (Entry& e : entries_) e.mark = 0;
+        for (Box& b : boxes_) b.mark = 0;
         stamp_ = 1;
     }
     return true;
@@ -285,7 +288,7 @@ void QueryBroadphase::forEachEntry(F&& f) {
     CellRange seen;
     bool any = false;
     for (std::uint32_t i = 0; i < entries_.size(); ++i) {
-        Entry& e = entries_[i];
+        const Entry& e = entries_[i];
         if (!e.proxy) continue;
         if (e.wide < 0) {
             for (int a = 0; a < 3; ++a) {
@@ -294,7 +297,7 @@ void QueryBroadphase::forEachEntry(F&& f) {
             }
             any = true;
         }
-        if (!f(e)) return;
+        if (!f(i)) return;
     }
     if (any) occupied_ = seen;
 }
@@ -306,24 +309,25 @@ void QueryBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
         QueryBroadphase& self;
         ~End() { self.endQuery(); }
     } end{*this};
-    const CellRange r = rangeOf(aabbMin, aabbMax);
+    auto visit = [&](std::uint32_t i) {
+        const Box& b = boxes_[i];
+        if (overlaps(b.lo, b.hi, aabbMin, aabbMax)) callback.process(entries_[i].proxy);
+        return true;
+    };
+    const float lo[3] = {aabbMin.x(), aabbMin.y(), aabbMin.z()};
+    const float hi[3] = {aabbMax.x(), aabbMax.y(), aabbMax.z()};
+    const CellRange r = rangeOf(lo, hi);
     std::uint64_t cellCount = 1;
     for (int a = 0; a < 3; ++a) {
-        std::int32_t lo = std::max(r.lo[a], occupied_.lo[a]), hi = std::min(r.hi[a], occupied_.hi[a]);
-        cellCount *= hi >= lo ? std::uint64_t(hi - lo + 1) : 0;
+        std::int32_t from = std::max(r.lo[a], occupied_.lo[a]), to = std::min(r.hi[a], occupied_.hi[a]);
+        cellCount *= to >= from ? std::uint64_t(to - from + 1) : 0;
     }
-    if (!marked || !finiteBox(aabbMin, aabbMax) || cellCount > inCells_ + 8) {
+    if (!marked || !finiteBox(lo, hi) || cellCount > inCells_ + 8) {
         // Nested in another query, or larger than walking every entry: test each one.
-        forEachEntry([&](Entry& e) {
-            if (overlaps(e.lo, e.hi, aabbMin, aabbMax)) callback.process(e.proxy);
-            return true;
-        });
+        forEachEntry(visit);
         return;
     }
-    for (std::uint32_t i : wide_) {
-        Entry& e = entries_[i];
-        if (overlaps(e.lo, e.hi, aabbMin, aabbMax)) callback.process(e.proxy);
-    }
+    for (std::uint32_t i : wide_) visit(i);
     if (cellCount == 0) return;
     const std::uint32_t stamp = stamp_;
     for (std::int32_t z = std::max(r.lo[2], occupied_.lo[2]); z <= std::min(r.hi[2], occupied_.hi[2]); ++z)
@@ -332,10 +336,11 @@ void QueryBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
             for (std::int32_t x = std::max(r.lo[0], occupied_.lo[0]); x <= std::min(r.hi[0], occupied_.hi[0]);
                  ++x) {
                 for (std::uint32_t n = cellHead(x, y, z); n != kNone; n = nodes_[n].next) {
-                    Entry& e = entries_[nodes_[n].entry];
-                    if (e.mark == stamp) continue;
-                    e.mark = stamp;
-                    if (overlaps(e.lo, e.hi, aabbMin, aabbMax)) callback.process(e.proxy);
+                    const std::uint32_t i = nodes_[n].entry;
+                    Box& b = boxes_[i];
+                    if (b.mark == stamp) continue;
+                    b.mark = stamp;
+                    visit(i);
                 }
             }
 }
@@ -356,10 +361,10 @@ void QueryBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
     float reach = std::min(length, rayCallback.m_lambda_max);
     // Visits an entry when the segment, cut at the nearest hit so far, reaches its box; false
     // once the callback wants no more.
-    auto visit = [&](Entry& e) {
+    auto visit = [&](std::uint32_t i) {
         float enter = 0;
-        if (!ray.enters(e.lo, e.hi, reach, enter)) return true;
-        if (!rayCallback.process(e.proxy)) return false;
+        if (!ray.enters(boxes_[i].lo, boxes_[i].hi, reach, enter)) return true;
+        if (!rayCallback.process(entries_[i].proxy)) return false;
         reach = std::min(reach, rayCallback.m_lambda_max);
         return true;
     };
@@ -374,15 +379,16 @@ void QueryBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
         return;
     }
     for (std::uint32_t i : wide_) {
-        if (!visit(entries_[i])) return;
+        if (!visit(i)) return;
     }
     if (inCells_ == 0) return;
 
     // Walk the cells along the segment (Amanatides and Woo), clipped to those in use.
-    const btVector3 lo(float(occupied_.lo[0]) * kCellSize, float(occupied_.lo[1]) * kCellSize,
-                       float(occupied_.lo[2]) * kCellSize);
-    const btVector3 hi(float(occupied_.hi[0] + 1) * kCellSize, float(occupied_.hi[1] + 1) * kCellSize,
-                       float(occupied_.hi[2] + 1) * kCellSize);
+    float lo[3], hi[3];
+    for (int a = 0; a < 3; ++a) {
+        lo[a] = float(occupied_.lo[a]) * kCellSize;
+        hi[a] = float(occupied_.hi[a] + 1) * kCellSize;
+    }
     float t = 0;
     if (!ray.enters(lo, hi, reach, t)) return;
     const btVector3 start = ray.from + ray.dir * t;
@@ -401,10 +407,10 @@ void QueryBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
     const std::uint32_t stamp = stamp_;
     for (;;) {
         for (std::uint32_t n = cellHead(cell[0], cell[1], cell[2]); n != kNone; n = nodes_[n].next) {
-            Entry& e = entries_[nodes_[n].entry];
-            if (e.mark == stamp) continue;
-            e.mark = stamp;
-            if (!visit(e)) return;
+            const std::uint32_t i = nodes_[n].entry;
+            if (boxes_[i].mark == stamp) continue;
+            boxes_[i].mark = stamp;
+            if (!visit(i)) return;
         }
         const int axis = next[0] < next[1] ? (next[0] < next[2] ? 0 : 2) : (next[1] < next[2] ? 1 : 2);
         if (next[axis] > reach) return;  // the rest of the segment lies in this cell
@@ -412,7 +418,9 @@ void QueryBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo,
         if (cell[axis] < occupied_.lo[axis] || cell[axis] > occupied_.hi[axis]) return;
         next[axis] += span[axis];
         if (--budget == 0) {
-            forEachEntry([&](Entry& e) { return e.wide >= 0 || e.mark == stamp || visit(e); });
+            forEachEntry([&](std::uint32_t i) {
+                return entries_[i].wide >= 0 || boxes_[i].mark == stamp || visit(i);
+            });
             return;
         }
     }
@@ -431,8 +439,9 @@ bool QueryBroadphase::queryBounds(btVector3& lo, btVector3& hi) const {
         hi.setMax(b);
     };
     for (std::uint32_t i : wide_) {
-        const Entry& e = entries_[i];
-        if (finiteBox(e.lo, e.hi)) add(e.lo, e.hi);
+        const Box& b = boxes_[i];
+        if (finiteBox(b.lo, b.hi))
+            add(btVector3(b.lo[0], b.lo[1], b.lo[2]), btVector3(b.hi[0], b.hi[1], b.hi[2]));
     }
     if (inCells_ > 0) {
         add(btVector3(float(occupied_.lo[0]), float(occupied_.lo[1]), float(occupied_.lo[2])) * kCellSize,

@@ -51,16 +51,23 @@ private:
         std::int32_t lo[3] = {0, 0, 0};
         std::int32_t hi[3] = {-1, -1, -1};
     };
+    /// What a query reads of each candidate, kept apart from the rest and small, so a walk
+    /// over a cell's list touches one cache line per candidate.
+    struct Box {
+        float lo[3] = {0, 0, 0};
+        float hi[3] = {0, 0, 0};
+        std::uint32_t mark = 0;  ///< the last query that looked at it
+        std::uint32_t unused = 0;
+    };
     struct Entry {
         btBroadphaseProxy* proxy = nullptr;  ///< null while the entry is free
-        btVector3 lo{0, 0, 0}, hi{0, 0, 0};
         CellRange cells;
-        std::uint32_t mark = 0;  ///< the last query that looked at it
         std::int32_t wide = -1;  ///< index in wide_, or -1 when it sits in cells
     };
 
     static std::uint32_t entryOf(const btBroadphaseProxy* proxy);
-    CellRange rangeOf(const btVector3& lo, const btVector3& hi) const;
+    static void setBox(Box& b, const btVector3& lo, const btVector3& hi);
+    static CellRange rangeOf(const float* lo, const float* hi);
     static bool isWide(const CellRange& r);
     void place(std::uint32_t index);
     void unplace(std::uint32_t index);
@@ -74,10 +81,12 @@ private:
     /// A fresh mark for a query; nested queries get none and scan every entry instead.
     bool beginQuery();
     void endQuery() { --depth_; }
+    /// Calls f(entry index) for every live entry until it returns false.
     template <class F>
     void forEachEntry(F&& f);
 
     std::vector<Entry> entries_;
+    std::vector<Box> boxes_;  ///< by entry
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> wide_;  ///< entries too wide for cells, and those without finite bounds
     std::size_t live_ = 0;
@@ -90,8 +99,11 @@ private:
         std::uint32_t next;
     };
     static constexpr std::uint32_t kNone = ~std::uint32_t(0);
-    std::vector<std::uint64_t> keys_;
-    std::vector<std::uint32_t> heads_;
+    struct Slot {
+        std::uint64_t key;
+        std::uint32_t head;
+    };
+    std::vector<Slot> slots_;
     std::size_t usedSlots_ = 0;
     std::vector<Node> nodes_;
     std::uint32_t freeNode_ = kNone;
