@@ -279,15 +279,19 @@ void Physics::relist(Collider& c) {
 
 void Physics::syncTransforms() {
     // sync() never adds or removes list entries; handlers of the exits it causes run after the loop.
-    // Every collider is looked at for field changes; the dirty ones read their poses too. In a
-    // large level that pass waits on memory for each collider and its object, so both are asked
-    // for a few colliders ahead of the one being looked at.
+    // Every collider is looked at for field changes; the dirty ones read their poses too. Past a
+    // few hundred colliders that pass no longer fits the cache and waits on memory for each
+    // collider and its object, so both are asked for a few colliders ahead.
     constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kCached = 512;
     const std::size_t n = colliders_.size();
-    for (std::size_t i = 0; i < std::min(n, kAhead); ++i) prefetch(colliders_[i]);
+    const bool ahead = n > kCached;
+    for (std::size_t i = 0; ahead && i < kAhead; ++i) prefetch(colliders_[i]);
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) prefetch(colliders_[i + kAhead]);
-        if (i + kAhead / 2 < n) prefetch(&colliders_[i + kAhead / 2]->gameObject());
+        if (ahead && i + kAhead < n) {
+            prefetch(colliders_[i + kAhead]);
+            prefetch(&colliders_[i + kAhead / 2]->gameObject());
+        }
         sync(*colliders_[i]);
     }
     syncPoses();
