@@ -31,15 +31,19 @@ std::string CharacterController::describeShape(ColliderDesc& desc) const {
 }
 
 CharacterControllerDesc CharacterController::controllerDesc() const {
-    const Vec3 s = glm::abs(transform().lossyScale());
+    return controllerDesc(transform().lossyScale(), gameObject().layer());
+}
+
+CharacterControllerDesc CharacterController::controllerDesc(const Vec3& lossyScale, int layer) const {
+    const Vec3 s = glm::abs(lossyScale);
     CharacterControllerDesc d;
     d.height = height * s.y;
     d.radius = radius * std::max(s.x, s.z);
-    d.center = center * transform().lossyScale();
+    d.center = center * lossyScale;
     d.slopeLimit = slopeLimit;
     d.stepOffset = stepOffset;
     d.skinWidth = skinWidth;
-    d.layer = gameObject().layer();
+    d.layer = layer;
     d.material = physicMaterial();
     return d;
 }

@@ -43,11 +43,14 @@ private:
     std::string describeShape(ColliderDesc& desc) const override;
     bool isCharacterController() const override { return true; }
     CharacterControllerDesc controllerDesc() const;
+    /// The same for a given lossy scale of its object and layer.
+    CharacterControllerDesc controllerDesc(const Vec3& lossyScale, int layer) const;
 
     /// Runtime state.
     struct State {
         ControllerHandle mover;
         CharacterControllerDesc applied;  ///< as last given to the mover
+        Vec3 appliedScale{1, 1, 1};       ///< the object's lossy scale `applied` was made with
         unsigned flags = CollidedNone;
         Vec3 velocity{0, 0, 0};
         bool warnedInactive = false;

@@ -281,17 +281,14 @@ void Physics::syncTransforms() {
     // sync() never adds or removes list entries; handlers of the exits it causes run after the loop.
     // Every collider is looked at for field changes; the dirty ones read their poses too. Past a
     // few hundred colliders that pass no longer fits the cache and waits on memory for each
-    // collider and its object, so both are asked for a few colliders ahead.
+    // collider, so the colliders a few places ahead are asked for early.
     constexpr std::size_t kAhead = 8;
     constexpr std::size_t kCached = 512;
     const std::size_t n = colliders_.size();
     const bool ahead = n > kCached;
     for (std::size_t i = 0; ahead && i < kAhead; ++i) prefetch(colliders_[i]);
     for (std::size_t i = 0; i < n; ++i) {
-        if (ahead && i + kAhead < n) {
-            prefetch(colliders_[i + kAhead]);
-            prefetch(&colliders_[i + kAhead / 2]->gameObject());
-        }
+        if (ahead && i + kAhead < n) prefetch(colliders_[i + kAhead]);
         sync(*colliders_[i]);
     }
     syncPoses();
@@ -315,11 +312,13 @@ void Physics::sync(Collider& c) {
     ColliderDesc desc;
     desc.center = c.center;
     desc.isTrigger = c.isTrigger;
-    desc.layer = c.gameObject().layer();
+    // Unmarked and unmoved, its object's layer is the one applied: a layer change marks it.
+    const bool still = !marked && change == ChainChange::None;
+    desc.layer = still ? b.desc.layer : c.gameObject().layer();
     desc.material = c.physicMaterial();
     std::string error = c.describeShape(desc);
     // The check each step makes of every collider: nothing to do while its fields are as applied.
-    if (error.empty() && !marked && change == ChainChange::None && b.bound && b.inWorld) {
+    if (error.empty() && still && b.bound && b.inWorld) {
         desc.group = b.group;
         if (applied(c, desc)) return;
     }
@@ -348,7 +347,8 @@ bool Physics::applied(Collider& c, const ColliderDesc& desc) {
     const ColliderBinding& b = c.binding_;
     if (c.isCharacterController()) {
         auto& cc = static_cast<CharacterController&>(c);
-        CharacterControllerDesc d = cc.controllerDesc();
+        // Asked only while neither the object nor a parent changed: the scale is as applied.
+        CharacterControllerDesc d = cc.controllerDesc(cc.state_.appliedScale, desc.layer);
         d.group = b.group;
         return sameController(d, cc.state_.applied) && (!c.isTrigger || cc.state_.warnedTrigger);
     }
@@ -466,8 +466,10 @@ void Physics::applyController(CharacterController& cc, bool moved) {
                              "': isTrigger has no effect on a character controller");
         st.warnedTrigger = true;
     }
-    CharacterControllerDesc d = cc.controllerDesc();
+    const Vec3 scale = cc.transform().lossyScale();
+    CharacterControllerDesc d = cc.controllerDesc(scale, cc.gameObject().layer());
     d.group = b.group;
+    st.appliedScale = scale;
     if (!b.id) {
         const Vec3 position = cc.transform().position();
         st.mover = sim_.createController(d, position, userOf(cc));
