@@ -259,25 +259,22 @@ struct MeshCast {
 
 /// Fills the candidates of a move with what blocks the controller inside their world box:
 /// solid colliders as they are, and the triangles of meshes from each mesh's own tree.
-struct Gather : btBroadphaseAabbCallback, btTriangleCallback {
+struct Gather : QueryBroadphase::BoxVisitor, btTriangleCallback {
     Gather(const btCollisionObject* self, SweepCandidates& out) : self(self), out(out) {}
 
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!blocks(object, self)) return true;
-        const btCollisionShape* shape = object->getCollisionShape();
-        if (shape->getShapeType() != TRIANGLE_MESH_SHAPE_PROXYTYPE &&
-            shape->getShapeType() != SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+    void visit(const btCollisionObject* object, int shapeType) override {
+        if (!blocks(object, self)) return;
+        if (shapeType != TRIANGLE_MESH_SHAPE_PROXYTYPE && shapeType != SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
             out.solids.push_back(object);
-            return true;
+            return;
         }
+        const btCollisionShape* shape = object->getCollisionShape();
         btVector3 lo, hi;
         btTransformAabb(out.lo, out.hi, 0, object->getWorldTransform().inverse(), lo, hi);
         SweepCandidates::Mesh mesh{object, out.triangles.size(), 0};
         static_cast<const btConcaveShape*>(shape)->processAllTriangles(this, lo, hi);
         mesh.count = out.triangles.size() - mesh.first;
         if (mesh.count > 0) out.meshes.push_back(mesh);
-        return true;
     }
 
     void processTriangle(btVector3* t, int part, int index) override {
@@ -329,7 +326,7 @@ void ControllerMove::gather(const btVector3& lo, const btVector3& hi) {
     c.lo = lo;
     c.hi = hi;
     Gather visit(record_.object.get(), c);
-    world_.broadphase.aabbTest(lo, hi, visit);
+    world_.broadphase.visitBox(lo, hi, visit);
 }
 
 void ControllerMove::orderCandidates() {

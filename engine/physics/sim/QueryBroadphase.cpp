@@ -105,7 +105,9 @@ btBroadphaseProxy* QueryBroadphase::createProxy(const btVector3& aabbMin, const 
     Entry& e = entries_[index];
     e = Entry{};
     e.proxy = proxy;
+    e.object = static_cast<const btCollisionObject*>(userPtr);
     setBox(boxes_[index], aabbMin, aabbMax);
+    boxes_[index].shapeType = shapeType;
     ++live_;
     place(index);
     return proxy;
@@ -304,6 +306,15 @@ void QueryBroadphase::forEachEntry(F&& f) {
 
 void QueryBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                                btBroadphaseAabbCallback& callback) {
+    walkBox(aabbMin, aabbMax, [&](std::uint32_t i) { callback.process(entries_[i].proxy); });
+}
+
+void QueryBroadphase::visitBox(const btVector3& lo, const btVector3& hi, BoxVisitor& visitor) {
+    walkBox(lo, hi, [&](std::uint32_t i) { visitor.visit(entries_[i].object, boxes_[i].shapeType); });
+}
+
+template <class F>
+void QueryBroadphase::walkBox(const btVector3& aabbMin, const btVector3& aabbMax, F&& f) {
     const bool marked = beginQuery();
     struct End {
         QueryBroadphase& self;
@@ -311,7 +322,7 @@ void QueryBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
     } end{*this};
     auto visit = [&](std::uint32_t i) {
         const Box& b = boxes_[i];
-        if (overlaps(b.lo, b.hi, aabbMin, aabbMax)) callback.process(entries_[i].proxy);
+        if (overlaps(b.lo, b.hi, aabbMin, aabbMax)) f(i);
         return true;
     };
     const float lo[3] = {aabbMin.x(), aabbMin.y(), aabbMin.z()};

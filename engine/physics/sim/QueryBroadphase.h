@@ -41,6 +41,16 @@ public:
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                   btBroadphaseAabbCallback& callback) override;
 
+    /// What `visitBox` hands over for each collision object whose box overlaps the query box.
+    struct BoxVisitor {
+        virtual ~BoxVisitor() = default;
+        /// `shapeType` is the type of the object's shape when it was put into the world.
+        virtual void visit(const btCollisionObject* object, int shapeType) = 0;
+    };
+    /// `aabbTest` for callers that want the objects: it hands over each object and its shape
+    /// type from the grid's own arrays, without a trip through the proxy and the shape.
+    void visitBox(const btVector3& lo, const btVector3& hi, BoxVisitor& visitor);
+
     /// A box holding every proxy (it may be larger than they need); false when there is none.
     bool queryBounds(btVector3& lo, btVector3& hi) const;
     /// Proxies the grid holds (for tests).
@@ -57,10 +67,11 @@ private:
         float lo[3] = {0, 0, 0};
         float hi[3] = {0, 0, 0};
         std::uint32_t mark = 0;  ///< the last query that looked at it
-        std::uint32_t unused = 0;
+        std::int32_t shapeType = 0;
     };
     struct Entry {
         btBroadphaseProxy* proxy = nullptr;  ///< null while the entry is free
+        const btCollisionObject* object = nullptr;
         CellRange cells;
         std::int32_t wide = -1;  ///< index in wide_, or -1 when it sits in cells
     };
@@ -81,6 +92,9 @@ private:
     /// A fresh mark for a query; nested queries get none and scan every entry instead.
     bool beginQuery();
     void endQuery() { --depth_; }
+    /// Calls f(entry index) once for every entry whose box overlaps the query box.
+    template <class F>
+    void walkBox(const btVector3& aabbMin, const btVector3& aabbMax, F&& f);
     /// Calls f(entry index) for every live entry until it returns false.
     template <class F>
     void forEachEntry(F&& f);

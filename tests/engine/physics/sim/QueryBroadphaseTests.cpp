@@ -184,6 +184,23 @@ TEST(QueryBroadphase, BoxAndRayQueriesMatchEveryBoxWhileThingsMoveComeAndGo) {
     EXPECT_EQ(w.broadphase.queryCount(), live);
 }
 
+TEST(QueryBroadphase, ABoxMovedWithinItsCellsIsFoundWhereItIsNow) {
+    GridWorld w;
+    btCollisionObject& box = w.add(btVector3(0.2f, 0.2f, 0.2f), btVector3(1, 1, 1));
+    w.add(btVector3(0.2f, 0.2f, 0.2f), btVector3(6, 1, 1));  // a neighbour in the next cell
+    w.move(box, btVector3(3, 1, 1));                         // the same cell, 4 m wide
+    const btVector3 probe(0.1f, 0.1f, 0.1f);
+    for (const auto& [at, found] : {std::pair{btVector3(1, 1, 1), 0u}, std::pair{btVector3(3, 1, 1), 1u}}) {
+        Collect got;
+        w.broadphase.aabbTest(at - probe, at + probe, got);
+        EXPECT_EQ(got.seen.size(), found) << "box query at x " << at.x();
+        const btVector3 from = at + btVector3(0, 5, 0), dir(0, -1, 0);
+        NearestBox ray(from, dir, 10);
+        w.broadphase.rayTest(from, from + dir * 10, ray);
+        EXPECT_EQ(ray.seen.size(), found) << "ray at x " << at.x();
+    }
+}
+
 TEST(QueryBroadphase, ManyCellsComingAndGoingStayFindable) {
     // One box per cell over a wide field: the cell table is crowded enough that taking cells
     // out must keep the others' probe runs whole.
