@@ -279,16 +279,15 @@ void Physics::relist(Collider& c) {
 
 void Physics::syncTransforms() {
     // sync() never adds or removes list entries; handlers of the exits it causes run after the loop.
-    // Every collider is looked at for field changes; the dirty ones read their poses too. Past a
-    // few hundred colliders that pass no longer fits the cache and waits on memory for each
-    // collider, so the colliders a few places ahead are asked for early.
+    // Every collider is looked at for field changes; the dirty ones read their poses too. In a
+    // large level that pass does not fit the cache and would wait on memory for each collider,
+    // so the colliders a few places ahead are asked for early (in a small one that costs a few
+    // instructions a collider).
     constexpr std::size_t kAhead = 8;
-    constexpr std::size_t kCached = 512;
     const std::size_t n = colliders_.size();
-    const bool ahead = n > kCached;
-    for (std::size_t i = 0; ahead && i < kAhead; ++i) prefetch(colliders_[i]);
+    for (std::size_t i = 0; i < std::min(kAhead, n); ++i) prefetch(colliders_[i]);
     for (std::size_t i = 0; i < n; ++i) {
-        if (ahead && i + kAhead < n) prefetch(colliders_[i + kAhead]);
+        if (i + kAhead < n) prefetch(colliders_[i + kAhead]);
         sync(*colliders_[i]);
     }
     syncPoses();
