@@ -15,9 +15,13 @@ constexpr std::uint64_t kNoKey = ~std::uint64_t(0);
 constexpr std::size_t kNoSlot = ~std::size_t(0);
 
 std::int32_t cellCoordinate(float v) {
-    float c = std::floor(v * (1.0f / QueryBroadphase::kCellSize));
-    c = std::clamp(c, float(-kCellLimit), float(kCellLimit));
-    return std::int32_t(c);
+    // Runs for every box update of every moving body, so no libm floor (a call without
+    // SSE4.1): clamp (NaN to the low end), truncate, and step down for negative fractions.
+    float c = v * (1.0f / QueryBroadphase::kCellSize);
+    if (!(c > float(-kCellLimit))) return -kCellLimit;
+    if (c > float(kCellLimit)) return kCellLimit;
+    const auto i = std::int32_t(c);
+    return float(i) > c ? i - 1 : i;
 }
 
 std::uint64_t cellKey(std::int32_t x, std::int32_t y, std::int32_t z) {
