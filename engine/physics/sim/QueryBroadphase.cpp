@@ -134,6 +134,16 @@ void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
     Entry& e = entries_[index];
     Box& b = boxes_[index];
     setBox(b, aabbMin, aabbMax);
+    if (e.wide < 0) {
+        // Still in the same cells, the common case for a moving body, checked against the
+        // cells' edges (exact: the cell size is a power of two). NaN fails and goes on below.
+        bool same = true;
+        for (int a = 0; a < 3 && same; ++a) {
+            const float lo = float(e.cells.lo[a]) * kCellSize, hi = float(e.cells.hi[a]) * kCellSize;
+            same = b.lo[a] >= lo && b.lo[a] < lo + kCellSize && b.hi[a] >= hi && b.hi[a] < hi + kCellSize;
+        }
+        if (same) return;
+    }
     const bool finite = finiteBox(b.lo, b.hi);
     const CellRange next = finite ? rangeOf(b.lo, b.hi) : CellRange{};
     const bool wide = !finite || isWide(next);
