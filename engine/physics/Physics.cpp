@@ -1,4 +1,5 @@
 #include "engine/physics/Physics.h"
+#include "engine/core/FreeSlots.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
@@ -744,14 +745,7 @@ bool Physics::boundsBeforeEntering(const Collider& c, Vec3& min, Vec3& max) {
 std::uint64_t Physics::userOf(Collider& c) {
     ColliderBinding& b = c.binding_;
     if (b.user) return b.user;
-    std::uint32_t index;
-    if (!freeUsers_.empty()) {
-        index = freeUsers_.back();
-        freeUsers_.pop_back();
-    } else {
-        index = std::uint32_t(users_.size());
-        users_.emplace_back();
-    }
+    const std::uint32_t index = takeFreeSlot(freeUsers_, users_);
     users_[index].collider = &c;
     b.user = (std::uint64_t(index) << 32) | users_[index].generation;
     return b.user;

@@ -1,6 +1,7 @@
 #include "engine/audio/mixer/Mixer.h"
 
 #include "engine/audio/mixer/SoundSource.h"
+#include "engine/core/FreeSlots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,14 +17,7 @@ Mixer::~Mixer() = default;
 
 SoundSource Mixer::createSource() {
     std::lock_guard lock(mutex_);
-    std::uint32_t index;
-    if (!freeSlots_.empty()) {
-        index = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(sources_.size());
-        sources_.emplace_back();
-    }
+    const std::uint32_t index = takeFreeSlot(freeSlots_, sources_);
     Source& s = sources_[index];
     s.alive = true;
     s.clip.reset();

@@ -327,10 +327,8 @@ void ControllerMove::gather(const btVector3& lo, const btVector3& hi) {
     c.hi = hi;
     Gather visit(record_.object.get(), c);
     world_.broadphase.visitBox(lo, hi, visit);
-}
-
-void ControllerMove::orderCandidates() {
-    SweepCandidates& c = world_.sweepCandidates;
+    // A sweep keeps the first of equally near hits: a fixed order makes ties independent of
+    // the order the broadphase found the candidates in.
     std::sort(c.solids.begin(), c.solids.end(), before);
     std::sort(c.meshes.begin(), c.meshes.end(),
               [](const SweepCandidates::Mesh& a, const SweepCandidates::Mesh& b) {
@@ -359,7 +357,6 @@ ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVecto
         wideLo.setMin(sweptLo);
         wideHi.setMax(sweptHi);
         gather(wideLo, wideHi);
-        orderCandidates();
     }
 
     SweepCallback cb(record_.object.get(), dir);
@@ -530,7 +527,6 @@ int ControllerMove::move(const Vec3& displacement, float deltaTime) {
         lo += start - btVector3(reach, std::max(reach, -vertical), reach) - pad;
         hi += start + btVector3(reach, reach + rise, reach) + pad;
         gather(lo, hi);
-        orderCandidates();
     }
 
     auto attempt = [&](float stepUp, Attempt& a) {

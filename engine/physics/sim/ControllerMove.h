@@ -44,11 +44,9 @@ private:
     };
     enum class Pass { Up, Side, Down };
 
-    /// Collects what may block the capsule inside a world box into the world's candidates.
+    /// Collects what may block the capsule inside a world box into the world's candidates, in a
+    /// fixed order (broadphase id).
     void gather(const btVector3& lo, const btVector3& hi);
-    /// Puts the candidates in a fixed order (broadphase id): a sweep keeps the first of equally
-    /// near hits, so this makes ties independent of the order the broadphase found them in.
-    void orderCandidates();
     /// Sweeps the capsule against the candidates, gathering more if it leaves their box.
     Sweep sweep(const btVector3& from, const btVector3& dir, float distance);
     void recover();

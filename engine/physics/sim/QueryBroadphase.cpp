@@ -1,4 +1,5 @@
 #include "engine/physics/sim/QueryBroadphase.h"
+#include "engine/core/FreeSlots.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,15 +96,8 @@ btBroadphaseProxy* QueryBroadphase::createProxy(const btVector3& aabbMin, const 
                                                 int collisionFilterMask, btDispatcher* dispatcher) {
     btBroadphaseProxy* proxy = btDbvtBroadphase::createProxy(
         aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher);
-    std::uint32_t index;
-    if (!free_.empty()) {
-        index = free_.back();
-        free_.pop_back();
-    } else {
-        index = std::uint32_t(entries_.size());
-        entries_.emplace_back();
-        boxes_.emplace_back();
-    }
+    const std::uint32_t index = takeFreeSlot(free_, entries_);
+    boxes_.resize(entries_.size());
     // Proxies of a collision world belong to collision objects; the object carries its entry.
     static_cast<btCollisionObject*>(userPtr)->setUserIndex3(int(index));
     Entry& e = entries_[index];
@@ -144,13 +138,8 @@ void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
         }
         if (same) return;
     }
-    const bool finite = finiteBox(b.lo, b.hi);
-    const CellRange next = finite ? rangeOf(b.lo, b.hi) : CellRange{};
-    const bool wide = !finite || isWide(next);
-    if (wide && e.wide >= 0) return;
-    if (!wide && e.wide < 0 && std::equal(next.lo, next.lo + 3, e.cells.lo) &&
-        std::equal(next.hi, next.hi + 3, e.cells.hi))
-        return;  // still in the same cells, the common case for a moving body
+    // A wide box that stays wide keeps its place in the wide list.
+    if (e.wide >= 0 && (!finiteBox(b.lo, b.hi) || isWide(rangeOf(b.lo, b.hi)))) return;
     unplace(index);
     place(index);
 }

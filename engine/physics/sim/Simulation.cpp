@@ -1,5 +1,6 @@
 #include "engine/physics/sim/Simulation.h"
 
+#include "engine/core/FreeSlots.h"
 #include "engine/core/MeshData.h"
 #include "engine/physics/sim/SimulationImpl.h"
 
@@ -289,14 +290,7 @@ bool Simulation::Impl::isLive(ColliderId id) const {
 }
 
 ColliderRecord& Simulation::Impl::allocate(std::uint64_t user) {
-    std::uint32_t index;
-    if (!freeSlots.empty()) {
-        index = freeSlots.back();
-        freeSlots.pop_back();
-    } else {
-        index = std::uint32_t(slots.size());
-        slots.emplace_back();
-    }
+    const std::uint32_t index = takeFreeSlot(freeSlots, slots);
     Slot& s = slots[index];
     s.record = std::make_unique<ColliderRecord>();
     s.record->id = ColliderId{index, s.generation};
