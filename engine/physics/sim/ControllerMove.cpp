@@ -265,7 +265,9 @@ struct Gather : QueryBroadphase::BoxVisitor, btTriangleCallback {
     void visit(const btCollisionObject* object, int shapeType) override {
         if (!blocks(object, self)) return;
         if (shapeType != TRIANGLE_MESH_SHAPE_PROXYTYPE && shapeType != SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
-            out.solids.push_back(object);
+            SweepCandidates::Solid& solid = out.solids.emplace_back();
+            solid.object = object;
+            solid.upright = uprightTarget(*object->getCollisionShape(), object->getWorldTransform(), solid.target);
             return;
         }
         const btCollisionShape* shape = object->getCollisionShape();
@@ -329,7 +331,10 @@ void ControllerMove::gather(const btVector3& lo, const btVector3& hi) {
     world_.broadphase.visitBox(lo, hi, visit);
     // A sweep keeps the first of equally near hits: a fixed order makes ties independent of
     // the order the broadphase found the candidates in.
-    std::sort(c.solids.begin(), c.solids.end(), before);
+    std::sort(c.solids.begin(), c.solids.end(),
+              [](const SweepCandidates::Solid& a, const SweepCandidates::Solid& b) {
+                  return before(a.object, b.object);
+              });
     std::sort(c.meshes.begin(), c.meshes.end(),
               [](const SweepCandidates::Mesh& a, const SweepCandidates::Mesh& b) {
                   return before(a.object, b.object);
@@ -360,10 +365,19 @@ ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVecto
     }
 
     SweepCallback cb(record_.object.get(), dir);
-    for (const btCollisionObject* o : c.solids) {
+    const btVector3 motion = dir * distance;
+    for (const SweepCandidates::Solid& solid : c.solids) {
         if (cb.m_closestHitFraction == 0) break;
+        const btCollisionObject* o = solid.object;
         const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
         if (!TestAabbAgainstAabb2(sweptLo, sweptHi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        if (solid.upright) {
+            UprightHit hit;
+            if (!castUpright(*capsule_, from, motion, solid.target, cb.m_closestHitFraction, hit)) continue;
+            btCollisionWorld::LocalConvexResult r(o, nullptr, hit.normal, hit.point, hit.fraction);
+            cb.addSingleResult(r, true);
+            continue;
+        }
         // Bullet's query takes the object mutable but only reads it.
         btCollisionWorld::objectQuerySingle(capsule_, a, b, const_cast<btCollisionObject*>(o),
                                             o->getCollisionShape(), o->getWorldTransform(), cb, 0);

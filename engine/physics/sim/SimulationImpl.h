@@ -7,6 +7,7 @@
 #include "engine/physics/sim/QueryBroadphase.h"
 #include "engine/physics/sim/Simulation.h"
 #include "engine/physics/sim/Types.h"
+#include "engine/physics/sim/UprightCast.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -56,7 +57,14 @@ struct SweepCandidates {
         const btCollisionObject* object = nullptr;
         std::size_t first = 0, count = 0;
     };
-    std::vector<const btCollisionObject*> solids;  ///< every candidate that is not a mesh
+    /// A candidate that is not a mesh, with its shape as a rounded box where the controller's
+    /// own cast covers it (`upright`), else left to Bullet's convex cast.
+    struct Solid {
+        const btCollisionObject* object = nullptr;
+        bool upright = false;
+        UprightTarget target;
+    };
+    std::vector<Solid> solids;
     std::vector<Mesh> meshes;
     std::vector<Triangle> triangles;
     btVector3 lo{0, 0, 0}, hi{0, 0, 0};  ///< world box the lists cover
