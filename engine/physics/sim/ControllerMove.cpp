@@ -57,30 +57,31 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     int triangle = -1;
 };
 
-/// Finds the deepest overlap of the capsule; with a stamp, only with colliders that moved or
-/// appeared since then (nothing else can have come to overlap a resting controller).
+/// Keeps the deepest overlap of the capsule; with a stamp, only with colliders that moved or
+/// appeared since then (nothing else can have come to overlap a resting controller). Bullet's
+/// contact tests report to it for the shapes the controller's own test does not cover.
 struct RecoveryOverlapCallback : btCollisionWorld::ContactResultCallback {
     RecoveryOverlapCallback(const btCollisionObject* self, std::uint64_t since) : self(self), since(since) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!blocks(o, self)) return false;
+    bool fresh(const btCollisionObject* o) const {
         const ColliderRecord* r = recordOf(o);
         return !r || r->stamp > since;
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
-        float d = cp.getDistance();
-        const btCollisionObject* other =
-            w0->getCollisionObject() == self ? w1->getCollisionObject() : w0->getCollisionObject();
-        // Equally deep overlaps go to the first in a fixed order, whatever order the broadphase
-        // visits them in.
+        const bool first = w0->getCollisionObject() == self;
+        // The normal points from the second object towards the first.
+        consider(first ? w1->getCollisionObject() : w0->getCollisionObject(), cp.getDistance(),
+                 first ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB);
+        return 0;
+    }
+    void consider(const btCollisionObject* other, float d, const btVector3& n) {
+        // Equally deep overlaps go to the first in a fixed order, whatever order the candidates
+        // come in.
         if (d < depth || (d == depth && deepest && before(other, deepest))) {
             depth = d;
             deepest = other;
-            // The normal points from the second object towards the first.
-            normal = w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+            normal = n;
         }
-        return 0;
     }
     const btCollisionObject* self;
     std::uint64_t since;
@@ -302,6 +303,11 @@ struct Gather : QueryBroadphase::BoxVisitor, btTriangleCallback {
     SweepCandidates& out;
 };
 
+bool inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
+    return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
+           hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+}
+
 btVector3 horizontal(const btVector3& n) {
     btVector3 h(n.x(), 0, n.z());
     float len = h.length();
@@ -356,8 +362,7 @@ ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVecto
     sweptHi += hi;
     SweepCandidates& c = world_.sweepCandidates;
     // A sweep that leaves the gathered box (a slide down steep ground can) widens it.
-    if (!(sweptLo.x() >= c.lo.x() && sweptLo.y() >= c.lo.y() && sweptLo.z() >= c.lo.z() &&
-          sweptHi.x() <= c.hi.x() && sweptHi.y() <= c.hi.y() && sweptHi.z() <= c.hi.z())) {
+    if (!inside(sweptLo, sweptHi, c.lo, c.hi)) {
         btVector3 wideLo = c.lo, wideHi = c.hi;
         wideLo.setMin(sweptLo);
         wideHi.setMax(sweptHi);
@@ -428,14 +433,43 @@ void ControllerMove::place(const btVector3& centre) {
 void ControllerMove::recover() {
     std::uint64_t since = state_.recoverFromAll ? 0 : state_.checkedStamp;
     bool clear = false;
+    btCollisionObject* self = record_.object.get();
+    const auto& capsule = static_cast<const btCapsuleShape&>(*record_.shape);
+    SweepCandidates& c = world_.sweepCandidates;
     for (int i = 0; i < kRecoveryIterations; ++i) {
-        RecoveryOverlapCallback cb(record_.object.get(), since);
-        world_.world.contactTest(record_.object.get(), cb);
-        if (cb.normal.isZero()) {
+        const btVector3 centre = self->getWorldTransform().getOrigin();
+        btVector3 lo, hi;
+        capsule.getAabb(self->getWorldTransform(), lo, hi);
+        // Pushed out of the gathered box (by something deep inside it), gather around it too.
+        if (!inside(lo, hi, c.lo, c.hi)) {
+            btVector3 wideLo = c.lo, wideHi = c.hi;
+            wideLo.setMin(lo);
+            wideHi.setMax(hi);
+            gather(wideLo, wideHi);
+        }
+        RecoveryOverlapCallback cb(self, since);
+        for (const SweepCandidates::Solid& solid : c.solids) {
+            const btBroadphaseProxy* proxy = solid.object->getBroadphaseHandle();
+            if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax) || !cb.fresh(solid.object))
+                continue;
+            if (!solid.upright) {
+                // Bullet's test takes the objects mutable but only reads them.
+                world_.world.contactPairTest(self, const_cast<btCollisionObject*>(solid.object), cb);
+                continue;
+            }
+            btVector3 normal(0, 0, 0);
+            const float gap = uprightGap(capsule, centre, solid.target, normal);
+            cb.consider(solid.object, gap, normal);
+        }
+        for (const SweepCandidates::Mesh& m : c.meshes) {
+            const btBroadphaseProxy* proxy = m.object->getBroadphaseHandle();
+            if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax) || !cb.fresh(m.object)) continue;
+            world_.world.contactPairTest(self, const_cast<btCollisionObject*>(m.object), cb);
+        }
+        if (!cb.deepest) {
             clear = true;
             break;
         }
-        btVector3 centre = record_.object->getWorldTransform().getOrigin();
         place(centre + cb.normal * (skin_ - cb.depth));
         // Being pushed out of one thing can push into something that never moved.
         since = 0;
@@ -519,29 +553,32 @@ int ControllerMove::move(const Vec3& displacement, float deltaTime) {
     const Vec3 before = state_.position;
     float length = glm::length(displacement);
     direction_ = length > 0 ? displacement / length : Vec3(0);
-    recover();
-
-    const btVector3 start = record_.object->getWorldTransform().getOrigin();
     const CharacterControllerDesc& d = state_.desc;
-    float halfHeight = std::max(0.5f * d.height, d.radius);
-    startGround_ = start.y() - halfHeight - skin_;
-
     const btVector3 lateral(displacement.x, 0, displacement.z);
     const float vertical = displacement.y;
     const bool mayStep = lateral.length() > kMinMove && d.stepOffset > 0 && vertical <= 0;
 
     // Slides never travel further than the move asked for, so the capsule stays within the
     // lateral length around its lifted start, and falls no lower than the move's end height.
+    // The box is taken before the push out of overlaps, which uses the same candidates: a
+    // push moves the capsule by hardly more than the skin, and a sweep that leaves the box
+    // widens it.
     {
+        const btVector3 at = record_.object->getWorldTransform().getOrigin();
         const float reach = lateral.length();
         const float rise = std::max(vertical, 0.0f) + (mayStep ? d.stepOffset : 0.0f);
         btVector3 lo, hi;
         capsule_->getAabb(btTransform::getIdentity(), lo, hi);
         const btVector3 pad(1e-2f, 1e-2f, 1e-2f);
-        lo += start - btVector3(reach, std::max(reach, -vertical), reach) - pad;
-        hi += start + btVector3(reach, reach + rise, reach) + pad;
+        lo += at - btVector3(reach, std::max(reach, -vertical), reach) - pad;
+        hi += at + btVector3(reach, reach + rise, reach) + pad;
         gather(lo, hi);
     }
+    recover();
+
+    const btVector3 start = record_.object->getWorldTransform().getOrigin();
+    float halfHeight = std::max(0.5f * d.height, d.radius);
+    startGround_ = start.y() - halfHeight - skin_;
 
     auto attempt = [&](float stepUp, Attempt& a) {
         a = Attempt{};

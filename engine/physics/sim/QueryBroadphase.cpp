@@ -124,6 +124,24 @@ void QueryBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
 void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    updateBox(proxy, aabbMin, aabbMax);
+}
+
+bool QueryBroadphase::setLooseAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                   float slack, btDispatcher* dispatcher) {
+    // A leaf's box only decides which pairs the trees hand to the narrowphase, which tests the
+    // shapes themselves; a larger one adds candidates, never contacts.
+    const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
+    const bool told = !leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax));
+    if (told) {
+        const btVector3 grow(slack, slack, slack);
+        btDbvtBroadphase::setAabb(proxy, aabbMin - grow, aabbMax + grow, dispatcher);
+    }
+    updateBox(proxy, aabbMin, aabbMax);
+    return told;
+}
+
+void QueryBroadphase::updateBox(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
     std::uint32_t index = entryOf(proxy);
     Entry& e = entries_[index];
     Box& b = boxes_[index];

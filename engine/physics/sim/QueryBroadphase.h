@@ -29,6 +29,14 @@ public:
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
+    /// The same for a proxy that moves a little at a time (a character), except that Bullet's
+    /// trees are told only when the box leaves the proxy's leaf, and then of the box grown by
+    /// `slack`: a leaf reinserted at every step costs a walk down a tree as deep as the world is
+    /// large. The proxy keeps the grown box, which Bullet's trees copy into their leaves when
+    /// they move it between them; the grid keeps the exact one. Returns whether the trees were
+    /// told.
+    bool setLooseAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, float slack,
+                      btDispatcher* dispatcher);
 
     /// Visits every proxy whose box the segment crosses, nearest cells first, and stops past the
     /// cell beyond `rayCallback.m_lambda_max` (distance along the unit direction) when the
@@ -80,6 +88,8 @@ private:
     static void setBox(Box& b, const btVector3& lo, const btVector3& hi);
     static CellRange rangeOf(const float* lo, const float* hi);
     static bool isWide(const CellRange& r);
+    /// Brings the grid's copy of a proxy's box up to date.
+    void updateBox(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
     void place(std::uint32_t index);
     void unplace(std::uint32_t index);
     std::size_t findSlot(std::uint64_t key) const;

@@ -240,7 +240,8 @@ const std::vector<btCollisionObject*>& Simulation::Impl::DynamicsWorld::mayMove(
         for (int i = 0; i < m_collisionObjects.size(); ++i) {
             btCollisionObject* object = m_collisionObjects[i];
             const ColliderRecord* r = recordOf(object);
-            if (!r || r->kind != BodyKind::Static) mayMove_.push_back(object);
+            if (!r || (r->kind != BodyKind::Static && r->kind != BodyKind::Controller))
+                mayMove_.push_back(object);
         }
         mayMoveStale_ = false;
     }
@@ -1030,23 +1031,24 @@ void Simulation::Impl::setControllerPosition(ColliderRecord& r, const Vec3& posi
 
 void Simulation::Impl::updateControllerBounds(ColliderRecord& r) {
     if (!r.inWorld) return;
+    btVector3 lo, hi;
+    r.shape->getAabb(r.object->getWorldTransform(), lo, hi);
+    // Grown for contacts about to begin, as Bullet grows every object's bounds.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= threshold;
+    hi += threshold;
+    // Half a metre: a walker crosses it in some steps, so its leaf moves every few steps.
+    constexpr float kSlack = 0.5f;
     // Past a few partners, Bullet's own tree walk is the cheaper search.
     constexpr std::size_t kDirectPartners = 64;
-    if (controllerPartners.size() > kDirectPartners) {
-        world.updateSingleAabb(r.object.get());
-        return;
-    }
+    const bool direct = controllerPartners.size() <= kDirectPartners;
     auto* proxy = static_cast<btDbvtProxy*>(r.object->getBroadphaseHandle());
-    const btDbvtNode* leaf = proxy->leaf;
-    const btDbvtVolume volume = leaf->volume;
-    const bool wasFixed = proxy->stage == btDbvtBroadphase::STAGECOUNT;
-    broadphase.m_deferedcollide = true;
-    world.updateSingleAabb(r.object.get());
+    broadphase.m_deferedcollide = direct;
+    const bool told = broadphase.setLooseAabb(proxy, lo, hi, kSlack, &dispatcher);
     broadphase.m_deferedcollide = false;
-    // Bullet searches when the leaf left the still tree or outgrew its margin; so do we.
+    // Bullet searches for new pairs when a leaf moves; so do we, among the partners.
+    if (!direct || !told) return;
     const btDbvtVolume& now = proxy->leaf->volume;
-    if (!wasFixed && proxy->leaf == leaf && now.Mins() == volume.Mins() && now.Maxs() == volume.Maxs())
-        return;
     for (ColliderRecord* other : controllerPartners) {
         auto* partner = static_cast<btDbvtProxy*>(other->object->getBroadphaseHandle());
         if (partner == proxy || !Intersect(now, partner->leaf->volume)) continue;

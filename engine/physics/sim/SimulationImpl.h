@@ -139,14 +139,16 @@ struct Simulation::Impl final : ContactTracker::Colliders {
         }
 
         /// Bullet's bounds pass, which looks at every object, over `mayMove()` only: the same
-        /// objects in the same order, since still colliders made here are never active.
+        /// objects in the same order, since still colliders made here are never active and
+        /// controllers bring their bounds up to date whenever they are placed.
         void updateAabbs() override;
         /// Bullet's pass over every object for kinematic bodies' velocities, over `mayMove()`.
         void saveKinematicState(btScalar timeStep) override;
         void addCollisionObject(btCollisionObject* object, int group, int mask) override;
         void removeCollisionObject(btCollisionObject* object) override;
         void removeRigidBody(btRigidBody* body) override;
-        /// Every object but the still colliders made here, in the world's order.
+        /// Every object but the still colliders and the controllers made here, in the world's
+        /// order.
         const std::vector<btCollisionObject*>& mayMove();
 
     private:

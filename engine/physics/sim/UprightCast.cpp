@@ -41,6 +41,17 @@ float boxDistance(const btVector3& p, const btVector3& e, btVector3& away) {
     return q[axis];
 }
 
+/// In the target's axes the capsule's centre meets the target grown by the capsule: its box
+/// stretched along the vertical by the capsule's half height, rounded by both radii.
+struct Grown {
+    Grown(const btCapsuleShape& capsule, const UprightTarget& target)
+        : half(target.half), radius(target.rounding + capsule.getRadius()) {
+        half[target.vertical] += capsule.getHalfHeight();
+    }
+    btVector3 half;
+    float radius;
+};
+
 }  // namespace
 
 bool uprightTarget(const btCollisionShape& shape, const btTransform& transform, UprightTarget& out) {
@@ -74,15 +85,21 @@ bool uprightTarget(const btCollisionShape& shape, const btTransform& transform, 
     }
 }
 
+
+float uprightGap(const btCapsuleShape& capsule, const btVector3& centre, const UprightTarget& target,
+                 btVector3& normal) {
+    const Grown grown(capsule, target);
+    btVector3 away(0, 0, 0);
+    const float gap = boxDistance((centre - target.centre) * target.basis, grown.half, away) - grown.radius;
+    normal = target.basis * away;
+    return gap;
+}
+
 bool castUpright(const btCapsuleShape& capsule, const btVector3& from, const btVector3& motion,
                  const UprightTarget& target, float limit, UprightHit& hit) {
-    // In the target's axes the capsule's centre meets the target grown by the capsule: its box
-    // stretched along the vertical by the capsule's half height, rounded by both radii.
     const btVector3 start = (from - target.centre) * target.basis;
     const btVector3 move = motion * target.basis;
-    btVector3 grown = target.half;
-    grown[target.vertical] += capsule.getHalfHeight();
-    const float radius = target.rounding + capsule.getRadius();
+    const Grown grown(capsule, target);
     // Conservative advancement on the exact distance, which is convex along the motion: each
     // step lands short of the contact, on a face in one step, so the capsule ends touching as
     // after Bullet's cast. A move along the surface from there closes on nothing.
@@ -91,7 +108,7 @@ bool castUpright(const btCapsuleShape& capsule, const btVector3& from, const btV
     for (int i = 0; i < 32; ++i) {
         const btVector3 p = start + move * time;
         btVector3 away(0, 0, 0);
-        const float gap = boxDistance(p, grown, away) - radius;
+        const float gap = boxDistance(p, grown.half, away) - grown.radius;
         const float closing = -away.dot(move);
         if (closing <= 1e-9f) return false;
         if (gap <= done) {

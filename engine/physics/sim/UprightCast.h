@@ -32,6 +32,12 @@ struct UprightHit {
     btVector3 point{0, 0, 0};      ///< on the target's surface
 };
 
+/// Signed distance between the surfaces of `capsule` (its y axis up) centred at `centre` and
+/// `target`, negative where they overlap, with the unit normal from the target towards the
+/// capsule (out through the nearest face when the capsule's axis is inside).
+float uprightGap(const btCapsuleShape& capsule, const btVector3& centre, const UprightTarget& target,
+                 btVector3& normal);
+
 /// Sweeps `capsule` (its y axis up) from centre `from` by `motion` against `target`. Reports
 /// the first contact before `limit` (a fraction of the motion) that the motion closes on;
 /// touching or leaving is no hit, as in the controller's other sweeps.

@@ -522,6 +522,66 @@ TEST(ControllerHandle, StartingInsideABoxIsPushedOut) {
     EXPECT_NEAR(feetOf(cc), kSkin, 2e-3f);
 }
 
+TEST(ControllerHandle, PushedOutOfEveryKindOfColliderThatMovedIntoIt) {
+    // Each appears 0.1 deep in the capsule's +x side (its axis at x = 0, radius 0.5), where the
+    // controller stood a moment before.
+    static const MeshData wall = [] {
+        MeshData m;
+        m.positions = {{0.4f, 0, -2}, {0.4f, 0, 2}, {0.4f, 3, -2}, {0.4f, 3, 2}};
+        m.indices = {0, 1, 2, 2, 1, 3};
+        return m;
+    }();
+    const float centre = 1 + kSkin;
+    // Bullet rounds a box's edges by its margin (0.04), which the sphere queries below do not:
+    // on an edge the capsule stops up to 0.04 · (√2 − 1) nearer than they see.
+    const float edge = 0.017f;
+    struct Case {
+        const char* name;
+        std::function<ColliderId(PhysicsScene&)> add;
+        float rounding = 0;
+    };
+    const Case cases[] = {
+        {"box", [&](PhysicsScene& s) { return s.box({0.9f, centre, 0}, {1, 2, 1}); }},
+        {"box turned about the vertical, edge on",
+         [&](PhysicsScene& s) { return s.box({0.4f + 0.7071f, centre, 0}, {1, 2, 1}, angleAxis(45, {0, 1, 0})); },
+         edge},
+        {"tilted box, edge on",
+         [&](PhysicsScene& s) { return s.box({0.4f + 0.7071f, centre, 0}, {1, 1, 2}, angleAxis(45, {0, 0, 1})); },
+         edge},
+        {"sphere",
+         [&](PhysicsScene& s) {
+             Pose p;
+             p.position = {0.9f, centre, 0};
+             return s.world.createCollider(ColliderDesc::sphere(0.5f), p);
+         }},
+        {"another controller",
+         [&](PhysicsScene& s) { return s.world.createController({}, {0.9f, centre, 0}).collider(); }},
+        {"mesh", [&](PhysicsScene& s) { return s.world.createCollider(ColliderDesc::triangleMesh(wall)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsScene s;
+        s.floor();
+        ControllerHandle cc = s.controller({0, 0, 0});
+        cc.move({0, -0.01f, 0});
+        const ColliderId other = c.add(s);
+        cc.move({0, -0.01f, 0});
+        EXPECT_LT(cc.position().x, -0.05f);
+        EXPECT_NEAR(feetOf(cc), kSkin, 2e-3f) << "left the floor";
+        // A skin clear of it now, and no further.
+        auto touches = [&](float radius) {
+            for (float y : {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f}) {
+                for (ColliderId id : s.world.overlapSphere(cc.position() + Vec3(0, y, 0), radius)) {
+                    if (id == other) return true;
+                }
+            }
+            return false;
+        };
+        EXPECT_FALSE(touches(0.5f + kSkin - 3e-3f - c.rounding));
+        EXPECT_TRUE(touches(0.5f + kSkin + 0.03f));
+    }
+}
+
 TEST(ControllerHandle, LongMovesDoNotTunnel) {
     PhysicsScene s;
     s.floor();
