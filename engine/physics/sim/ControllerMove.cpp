@@ -268,7 +268,8 @@ struct Gather : QueryBroadphase::BoxVisitor, btTriangleCallback {
         if (shapeType != TRIANGLE_MESH_SHAPE_PROXYTYPE && shapeType != SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
             SweepCandidates::Solid& solid = out.solids.emplace_back();
             solid.object = object;
-            solid.upright = uprightTarget(*object->getCollisionShape(), object->getWorldTransform(), solid.target);
+            solid.upright =
+                uprightTarget(*object->getCollisionShape(), object->getWorldTransform(), solid.target);
             return;
         }
         const btCollisionShape* shape = object->getCollisionShape();
@@ -463,7 +464,8 @@ void ControllerMove::recover() {
         }
         for (const SweepCandidates::Mesh& m : c.meshes) {
             const btBroadphaseProxy* proxy = m.object->getBroadphaseHandle();
-            if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax) || !cb.fresh(m.object)) continue;
+            if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax) || !cb.fresh(m.object))
+                continue;
             world_.world.contactPairTest(self, const_cast<btCollisionObject*>(m.object), cb);
         }
         if (!cb.deepest) {

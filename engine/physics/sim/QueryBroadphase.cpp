@@ -127,8 +127,8 @@ void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
     updateBox(proxy, aabbMin, aabbMax);
 }
 
-bool QueryBroadphase::setLooseAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                                   float slack, btDispatcher* dispatcher) {
+bool QueryBroadphase::setLooseAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
+                                   const btVector3& aabbMax, float slack, btDispatcher* dispatcher) {
     // A leaf's box only decides which pairs the trees hand to the narrowphase, which tests the
     // shapes themselves; a larger one adds candidates, never contacts.
     const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
@@ -141,7 +141,8 @@ bool QueryBroadphase::setLooseAabb(btBroadphaseProxy* proxy, const btVector3& aa
     return told;
 }
 
-void QueryBroadphase::updateBox(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax) {
+void QueryBroadphase::updateBox(btBroadphaseProxy* proxy, const btVector3& aabbMin,
+                                const btVector3& aabbMax) {
     std::uint32_t index = entryOf(proxy);
     Entry& e = entries_[index];
     Box& b = boxes_[index];

@@ -35,8 +35,8 @@ public:
     /// large. The proxy keeps the grown box, which Bullet's trees copy into their leaves when
     /// they move it between them; the grid keeps the exact one. Returns whether the trees were
     /// told.
-    bool setLooseAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax, float slack,
-                      btDispatcher* dispatcher);
+    bool setLooseAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                      float slack, btDispatcher* dispatcher);
 
     /// Visits every proxy whose box the segment crosses, nearest cells first, and stops past the
     /// cell beyond `rayCallback.m_lambda_max` (distance along the unit direction) when the

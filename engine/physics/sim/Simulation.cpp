@@ -201,6 +201,45 @@ void Simulation::Impl::DynamicsWorld::solveConstraints(btContactSolverInfo& info
     btDiscreteDynamicsWorld::solveConstraints(info);
 }
 
+Simulation::Impl::DynamicsWorld::DynamicsWorld(Dispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                                               btCollisionConfiguration* c)
+    : btDiscreteDynamicsWorld(d, b, s, c) {
+    if (m_ownsIslandManager) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+    }
+    m_islandManager = &islands_;
+    m_ownsIslandManager = false;
+}
+
+void Simulation::Impl::DynamicsWorld::Islands::updateActivationState(btCollisionWorld* colWorld,
+                                                                     btDispatcher* dispatcher) {
+    int index = 0;
+    for (btCollisionObject* object : world.mayMove()) {
+        if (!object->isStaticOrKinematicObject()) object->setIslandTag(index++);
+        object->setCompanionId(-1);
+        object->setHitFraction(1);
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, colWorld);
+}
+
+void Simulation::Impl::DynamicsWorld::Islands::storeIslandActivationState(btCollisionWorld*) {
+    int index = 0;
+    for (btCollisionObject* object : world.mayMove()) {
+        if (object->isStaticOrKinematicObject()) {
+            object->setIslandTag(-1);
+            object->setCompanionId(-2);
+            continue;
+        }
+        object->setIslandTag(getUnionFind().find(index));
+        // Where the object is in the world's list, which the islands are built from.
+        getUnionFind().getElement(index).m_sz = object->getWorldArrayIndex();
+        object->setCompanionId(-1);
+        ++index;
+    }
+}
+
 void Simulation::Impl::DynamicsWorld::updateAabbs() {
     if (m_forceUpdateAllAabbs) {
         btDiscreteDynamicsWorld::updateAabbs();
@@ -220,6 +259,10 @@ void Simulation::Impl::DynamicsWorld::saveKinematicState(btScalar timeStep) {
 
 void Simulation::Impl::DynamicsWorld::addCollisionObject(btCollisionObject* object, int group, int mask) {
     btDiscreteDynamicsWorld::addCollisionObject(object, group, mask);
+    // The marks Bullet's island pass would give it at every step, given once for the objects
+    // that pass leaves out (still colliders and controllers, which never change kind).
+    object->setIslandTag(-1);
+    object->setCompanionId(-2);
     mayMoveStale_ = true;
 }
 
@@ -1034,7 +1077,8 @@ void Simulation::Impl::updateControllerBounds(ColliderRecord& r) {
     btVector3 lo, hi;
     r.shape->getAabb(r.object->getWorldTransform(), lo, hi);
     // Grown for contacts about to begin, as Bullet grows every object's bounds.
-    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
     lo -= threshold;
     hi += threshold;
     // Half a metre: a walker crosses it in some steps, so its leaf moves every few steps.

@@ -9,6 +9,7 @@
 #include "engine/physics/sim/Types.h"
 #include "engine/physics/sim/UprightCast.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -130,8 +131,7 @@ struct Simulation::Impl final : ContactTracker::Colliders {
     /// Sets each contact's friction and restitution from both materials right before solving.
     struct DynamicsWorld : btDiscreteDynamicsWorld {
         DynamicsWorld(Dispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
-                      btCollisionConfiguration* c)
-            : btDiscreteDynamicsWorld(d, b, s, c) {}
+                      btCollisionConfiguration* c);
         void solveConstraints(btContactSolverInfo& info) override;
         /// Contacts Bullet made ahead of fast bodies this step; they answer collisions too.
         const btAlignedObjectArray<btPersistentManifold*>& predictiveManifolds() const {
@@ -152,8 +152,18 @@ struct Simulation::Impl final : ContactTracker::Colliders {
         const std::vector<btCollisionObject*>& mayMove();
 
     private:
+        /// Bullet's island bookkeeping, which passes over every object twice a step, over
+        /// `mayMove()`: the same islands, since what it leaves out never changes its marks.
+        struct Islands : btSimulationIslandManager {
+            explicit Islands(DynamicsWorld& world) : world(world) {}
+            void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override;
+            void storeIslandActivationState(btCollisionWorld* colWorld) override;
+            DynamicsWorld& world;
+        };
+
         std::vector<btCollisionObject*> mayMove_;
         bool mayMoveStale_ = true;  ///< objects came or went since the list was made
+        Islands islands_{*this};
     };
 
     struct Slot {

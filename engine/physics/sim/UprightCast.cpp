@@ -85,7 +85,6 @@ bool uprightTarget(const btCollisionShape& shape, const btTransform& transform, 
     }
 }
 
-
 float uprightGap(const btCapsuleShape& capsule, const btVector3& centre, const UprightTarget& target,
                  btVector3& normal) {
     const Grown grown(capsule, target);

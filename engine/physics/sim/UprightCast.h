@@ -27,9 +27,9 @@ struct UprightTarget {
 bool uprightTarget(const btCollisionShape& shape, const btTransform& transform, UprightTarget& out);
 
 struct UprightHit {
-    float fraction = 0;            ///< of the motion, where the capsule touches
-    btVector3 normal{0, 0, 0};     ///< unit, from the target towards the capsule
-    btVector3 point{0, 0, 0};      ///< on the target's surface
+    float fraction = 0;         ///< of the motion, where the capsule touches
+    btVector3 normal{0, 0, 0};  ///< unit, from the target towards the capsule
+    btVector3 point{0, 0, 0};   ///< on the target's surface
 };
 
 /// Signed distance between the surfaces of `capsule` (its y axis up) centred at `centre` and

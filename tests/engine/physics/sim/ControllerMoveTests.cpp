@@ -541,12 +541,19 @@ TEST(ControllerHandle, PushedOutOfEveryKindOfColliderThatMovedIntoIt) {
         float rounding = 0;
     };
     const Case cases[] = {
-        {"box", [&](PhysicsScene& s) { return s.box({0.9f, centre, 0}, {1, 2, 1}); }},
+        {"box",
+         [&](PhysicsScene& s) {
+             return s.box({0.9f, centre, 0}, {1, 2, 1});
+         }},
         {"box turned about the vertical, edge on",
-         [&](PhysicsScene& s) { return s.box({0.4f + 0.7071f, centre, 0}, {1, 2, 1}, angleAxis(45, {0, 1, 0})); },
+         [&](PhysicsScene& s) {
+             return s.box({0.4f + 0.7071f, centre, 0}, {1, 2, 1}, angleAxis(45, {0, 1, 0}));
+         },
          edge},
         {"tilted box, edge on",
-         [&](PhysicsScene& s) { return s.box({0.4f + 0.7071f, centre, 0}, {1, 1, 2}, angleAxis(45, {0, 0, 1})); },
+         [&](PhysicsScene& s) {
+             return s.box({0.4f + 0.7071f, centre, 0}, {1, 1, 2}, angleAxis(45, {0, 0, 1}));
+         },
          edge},
         {"sphere",
          [&](PhysicsScene& s) {
@@ -555,7 +562,9 @@ TEST(ControllerHandle, PushedOutOfEveryKindOfColliderThatMovedIntoIt) {
              return s.world.createCollider(ColliderDesc::sphere(0.5f), p);
          }},
         {"another controller",
-         [&](PhysicsScene& s) { return s.world.createController({}, {0.9f, centre, 0}).collider(); }},
+         [&](PhysicsScene& s) {
+             return s.world.createController({}, {0.9f, centre, 0}).collider();
+         }},
         {"mesh", [&](PhysicsScene& s) { return s.world.createCollider(ColliderDesc::triangleMesh(wall)); }},
     };
     for (const Case& c : cases) {

@@ -101,8 +101,9 @@ TEST(UprightCast, MeetsTheSurfacesBulletsDistanceFinds) {
         btCollisionObject object;
         object.setCollisionShape(target.shape.get());
         object.setWorldTransform(target.transform);
-        btCollisionWorld::objectQuerySingle(&capsule, start, btTransform(btQuaternion::getIdentity(), from + motion),
-                                            &object, target.shape.get(), target.transform, theirs, 0);
+        btCollisionWorld::objectQuerySingle(&capsule, start,
+                                            btTransform(btQuaternion::getIdentity(), from + motion), &object,
+                                            target.shape.get(), target.transform, theirs, 0);
         const bool bulletHit = theirs.m_closestHitFraction < 1.0f;
 
         // Nothing is met before the reported contact, by Bullet's distance.
