@@ -31,31 +31,35 @@ struct ColliderBinding {
     /// with its object (a second collider of a body, or one below a body's object).
     enum class Role : std::uint8_t { Static, Body, Carried };
 
-    ColliderId id;                ///< in the simulation; null while never entered
-    std::uint64_t user = 0;       ///< what the simulation knows it by (Physics::userOf); 0 while none
-    bool listed = false;          ///< enabled on an active object: the module keeps it up to date
-    bool inWorld = false;         ///< enabled in the simulation
-    std::size_t slot = 0;         ///< index in the module's list of colliders in the world
-    bool dirty = false;           ///< on the module's list of colliders to bring up to date
-    std::size_t dirtySlot = 0;    ///< index in that list
-    bool dynamic = false;         ///< on the module's list of dynamic bodies
-    std::size_t dynamicSlot = 0;  ///< index in that list
-    bool bound = false;           ///< role and body decided for the present components
-    bool alone = false;           ///< the only collider of its object in the world
+    // What the check of every collider at every step reads comes first, in as few cache lines
+    // as it fits: in a large level that check would otherwise stream every collider's whole
+    // binding through the cache.
+    bool listed = false;   ///< enabled on an active object: the module keeps it up to date
+    bool inWorld = false;  ///< enabled in the simulation
+    bool dirty = false;    ///< on the module's list of colliders to bring up to date
+    bool bound = false;    ///< role and body decided for the present components
+    bool hasBody = false;  ///< the simulation gave it a rigid body
+    bool dynamic = false;  ///< on the module's list of dynamic bodies
+    bool alone = false;    ///< the only collider of its object in the world
     Role role = Role::Static;
-    Ref<Rigidbody> body;      ///< the Rigidbody it belongs to (own object or a parent)
     std::uint64_t group = 0;  ///< parts of one body (or of one controller's object) never meet
     ColliderDesc desc;        ///< as last applied
-    bool hasBody = false;     ///< the simulation gave it a rigid body
     BodyDesc bodyDesc;        ///< as last applied, while hasBody
-    Pose pose;                ///< as last applied
+    Ref<Rigidbody> body;      ///< the Rigidbody it belongs to (own object or a parent)
     /// The object's transform and its parents, with the versions the pose was read at.
     struct Chain {
         static constexpr int kMaxDepth = 8;  ///< deeper objects re-read their pose at each sync
+        int depth = 0;                       ///< 0: not read yet
         std::array<const Transform*, kMaxDepth> links{};
         std::array<unsigned long, kMaxDepth> versions{};
-        int depth = 0;  ///< 0: not read yet
     } chain;
+
+    ColliderId id;                ///< in the simulation; null while never entered
+    std::uint64_t user = 0;       ///< what the simulation knows it by (Physics::userOf); 0 while none
+    std::size_t slot = 0;         ///< index in the module's list of colliders in the world
+    std::size_t dirtySlot = 0;    ///< index in the dirty list
+    std::size_t dynamicSlot = 0;  ///< index in the list of dynamic bodies
+    Pose pose;                    ///< as last applied
     std::string lastError;        ///< why it is out of the world; logged once until it changes
     std::string lastBodyWarning;  ///< the same for its Rigidbody's settings
 };

@@ -41,13 +41,6 @@ bool samePose(const Pose& a, const Pose& b) {
     return a.position == b.position && a.rotation == b.rotation && a.scale == b.scale;
 }
 
-/// Asks for the memory of an object without waiting for it.
-template <class T>
-void prefetch(const T* object) {
-    const char* p = reinterpret_cast<const char*>(object);
-    for (std::size_t at = 0; at < sizeof(T); at += 64) __builtin_prefetch(p + at);
-}
-
 Pose poseOf(const Transform& t) {
     return Pose{t.position(), t.rotation(), t.lossyScale()};
 }
@@ -286,12 +279,21 @@ void Physics::syncTransforms() {
     // instructions a collider).
     constexpr std::size_t kAhead = 8;
     const std::size_t n = colliders_.size();
-    for (std::size_t i = 0; i < std::min(kAhead, n); ++i) prefetch(colliders_[i]);
+    for (std::size_t i = 0; i < std::min(kAhead, n); ++i) prefetchCheck(colliders_[i]);
     for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) prefetch(colliders_[i + kAhead]);
+        if (i + kAhead < n) prefetchCheck(colliders_[i + kAhead]);
         sync(*colliders_[i]);
     }
     syncPoses();
+}
+
+void Physics::prefetchCheck(const Collider* c) {
+    // The designer fields and the front of the binding, up to the chain's links; then the first
+    // fields of the collider's own type, which follow the base.
+    const char* p = reinterpret_cast<const char*>(c);
+    const char* end = reinterpret_cast<const char*>(&c->binding_.chain.links);
+    for (const char* at = p; at < end; at += 64) __builtin_prefetch(at);
+    __builtin_prefetch(p + sizeof(Collider));
 }
 
 void Physics::syncPoses() {

@@ -138,6 +138,8 @@ private:
     void relist(Collider& c);
     /// Brings one collider's simulation copy up to date with its fields and transform.
     void sync(Collider& c);
+    /// Asks for what sync() reads of a collider that did not change, without waiting for it.
+    static void prefetchCheck(const Collider* c);
     void bind(Collider& c);
     /// `desc` (from `c`'s fields) and `c`'s body and controller fields are the ones last applied.
     bool applied(Collider& c, const ColliderDesc& desc);
