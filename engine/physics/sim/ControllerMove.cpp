@@ -321,7 +321,8 @@ ControllerMove::ControllerMove(Simulation::Impl& world, ColliderRecord& record)
     : world_(world),
       record_(record),
       state_(*record.controller),
-      capsule_(record.controller->sweepShape.get()) {
+      capsule_(record.controller->sweepShape.get()),
+      sweepHalf_(uprightHalfExtents(*capsule_)) {
     const CharacterControllerDesc& d = state_.desc;
     cosSlope_ = std::cos(std::clamp(d.slopeLimit, 0.0f, 180.0f) * kDegreesToRadians);
     skin_ = d.skinWidth;
@@ -354,13 +355,11 @@ ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVecto
     // every direction, also against surfaces the move only passes close to.
     btTransform a(btQuaternion::getIdentity(), from);
     btTransform b(btQuaternion::getIdentity(), from + dir * distance);
-    btVector3 lo, hi;
-    capsule_->getAabb(btTransform::getIdentity(), lo, hi);
     btVector3 sweptLo = from, sweptHi = from;
     sweptLo.setMin(b.getOrigin());
     sweptHi.setMax(b.getOrigin());
-    sweptLo += lo;
-    sweptHi += hi;
+    sweptLo -= sweepHalf_;
+    sweptHi += sweepHalf_;
     SweepCandidates& c = world_.sweepCandidates;
     // A sweep that leaves the gathered box (a slide down steep ground can) widens it.
     if (!inside(sweptLo, sweptHi, c.lo, c.hi)) {
@@ -436,11 +435,11 @@ void ControllerMove::recover() {
     bool clear = false;
     btCollisionObject* self = record_.object.get();
     const auto& capsule = static_cast<const btCapsuleShape&>(*record_.shape);
+    const btVector3 half = uprightHalfExtents(capsule);
     SweepCandidates& c = world_.sweepCandidates;
     for (int i = 0; i < kRecoveryIterations; ++i) {
         const btVector3 centre = self->getWorldTransform().getOrigin();
-        btVector3 lo, hi;
-        capsule.getAabb(self->getWorldTransform(), lo, hi);
+        const btVector3 lo = centre - half, hi = centre + half;
         // Pushed out of the gathered box (by something deep inside it), gather around it too.
         if (!inside(lo, hi, c.lo, c.hi)) {
             btVector3 wideLo = c.lo, wideHi = c.hi;
@@ -569,11 +568,9 @@ int ControllerMove::move(const Vec3& displacement, float deltaTime) {
         const btVector3 at = record_.object->getWorldTransform().getOrigin();
         const float reach = lateral.length();
         const float rise = std::max(vertical, 0.0f) + (mayStep ? d.stepOffset : 0.0f);
-        btVector3 lo, hi;
-        capsule_->getAabb(btTransform::getIdentity(), lo, hi);
         const btVector3 pad(1e-2f, 1e-2f, 1e-2f);
-        lo += at - btVector3(reach, std::max(reach, -vertical), reach) - pad;
-        hi += at + btVector3(reach, reach + rise, reach) + pad;
+        const btVector3 lo = -sweepHalf_ + (at - btVector3(reach, std::max(reach, -vertical), reach) - pad);
+        const btVector3 hi = sweepHalf_ + (at + btVector3(reach, reach + rise, reach) + pad);
         gather(lo, hi);
     }
     recover();

@@ -61,6 +61,7 @@ private:
     ColliderRecord& record_;
     ControllerState& state_;
     const btCapsuleShape* capsule_;
+    btVector3 sweepHalf_;  ///< half the size of the swept capsule's bounds
     Vec3 direction_{0, 0, 0};
     float cosSlope_ = 0;
     float skin_ = 0;

@@ -1074,8 +1074,10 @@ void Simulation::Impl::setControllerPosition(ColliderRecord& r, const Vec3& posi
 
 void Simulation::Impl::updateControllerBounds(ColliderRecord& r) {
     if (!r.inWorld) return;
-    btVector3 lo, hi;
-    r.shape->getAabb(r.object->getWorldTransform(), lo, hi);
+    // Controllers stand upright: their bounds follow from the capsule's size.
+    const btVector3 half = uprightHalfExtents(static_cast<const btCapsuleShape&>(*r.shape));
+    const btVector3& centre = r.object->getWorldTransform().getOrigin();
+    btVector3 lo = centre - half, hi = centre + half;
     // Grown for contacts about to begin, as Bullet grows every object's bounds.
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                               gContactBreakingThreshold);

@@ -12,6 +12,13 @@
 
 namespace wf {
 
+/// Half the size of the bounds of `capsule` standing upright (its y axis up), as its getAabb
+/// makes them, without the call through the shape.
+inline btVector3 uprightHalfExtents(const btCapsuleShape& capsule) {
+    const float r = capsule.getRadius();
+    return btVector3(r, r + capsule.getHalfHeight(), r);
+}
+
 /// What a moving upright capsule meets: the points within `rounding` of a box of half extents
 /// `half` about `centre`, in axes `basis` whose `vertical` column is the world's up or down.
 struct UprightTarget {
