@@ -322,7 +322,7 @@ ControllerMove::ControllerMove(Simulation::Impl& world, ColliderRecord& record)
       record_(record),
       state_(*record.controller),
       capsule_(record.controller->sweepShape.get()),
-      sweepHalf_(uprightHalfExtents(*capsule_)) {
+      sweepHalf_(state_.swept.halfExtents()) {
     const CharacterControllerDesc& d = state_.desc;
     cosSlope_ = std::cos(std::clamp(d.slopeLimit, 0.0f, 180.0f) * kDegreesToRadians);
     skin_ = d.skinWidth;
@@ -378,7 +378,8 @@ ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVecto
         if (!TestAabbAgainstAabb2(sweptLo, sweptHi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
         if (solid.upright) {
             UprightHit hit;
-            if (!castUpright(*capsule_, from, motion, solid.target, cb.m_closestHitFraction, hit)) continue;
+            if (!castUpright(state_.swept, from, motion, solid.target, cb.m_closestHitFraction, hit))
+                continue;
             btCollisionWorld::LocalConvexResult r(o, nullptr, hit.normal, hit.point, hit.fraction);
             cb.addSingleResult(r, true);
             continue;
@@ -434,8 +435,8 @@ void ControllerMove::recover() {
     std::uint64_t since = state_.recoverFromAll ? 0 : state_.checkedStamp;
     bool clear = false;
     btCollisionObject* self = record_.object.get();
-    const auto& capsule = static_cast<const btCapsuleShape&>(*record_.shape);
-    const btVector3 half = uprightHalfExtents(capsule);
+    const UprightCapsule& capsule = state_.body;
+    const btVector3 half = capsule.halfExtents();
     SweepCandidates& c = world_.sweepCandidates;
     for (int i = 0; i < kRecoveryIterations; ++i) {
         const btVector3 centre = self->getWorldTransform().getOrigin();

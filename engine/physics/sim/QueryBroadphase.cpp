@@ -104,6 +104,8 @@ btBroadphaseProxy* QueryBroadphase::createProxy(const btVector3& aabbMin, const 
     e = Entry{};
     e.proxy = proxy;
     e.object = static_cast<const btCollisionObject*>(userPtr);
+    e.toldLo = aabbMin;
+    e.toldHi = aabbMax;
     setBox(boxes_[index], aabbMin, aabbMax);
     boxes_[index].shapeType = shapeType;
     ++live_;
@@ -124,18 +126,26 @@ void QueryBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
 void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    Entry& e = entries_[entryOf(proxy)];
+    e.toldLo = aabbMin;
+    e.toldHi = aabbMax;
     updateBox(proxy, aabbMin, aabbMax);
 }
 
 bool QueryBroadphase::setLooseAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
                                    const btVector3& aabbMax, float slack, btDispatcher* dispatcher) {
     // A leaf's box only decides which pairs the trees hand to the narrowphase, which tests the
-    // shapes themselves; a larger one adds candidates, never contacts.
-    const btDbvtNode* leaf = static_cast<btDbvtProxy*>(proxy)->leaf;
-    const bool told = !leaf->volume.Contain(btDbvtVolume::FromMM(aabbMin, aabbMax));
+    // shapes themselves; a larger one adds candidates, never contacts. The leaf holds what the
+    // trees were told, which the entry keeps: the leaf itself is one more wait on memory.
+    Entry& e = entries_[entryOf(proxy)];
+    const bool told =
+        !(aabbMin.x() >= e.toldLo.x() && aabbMin.y() >= e.toldLo.y() && aabbMin.z() >= e.toldLo.z() &&
+          aabbMax.x() <= e.toldHi.x() && aabbMax.y() <= e.toldHi.y() && aabbMax.z() <= e.toldHi.z());
     if (told) {
         const btVector3 grow(slack, slack, slack);
-        btDbvtBroadphase::setAabb(proxy, aabbMin - grow, aabbMax + grow, dispatcher);
+        e.toldLo = aabbMin - grow;
+        e.toldHi = aabbMax + grow;
+        btDbvtBroadphase::setAabb(proxy, e.toldLo, e.toldHi, dispatcher);
     }
     updateBox(proxy, aabbMin, aabbMax);
     return told;

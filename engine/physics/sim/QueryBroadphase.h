@@ -82,6 +82,8 @@ private:
         const btCollisionObject* object = nullptr;
         CellRange cells;
         std::int32_t wide = -1;  ///< index in wide_, or -1 when it sits in cells
+        /// The box Bullet's trees were last told: the proxy's leaf holds at least this.
+        btVector3 toldLo{0, 0, 0}, toldHi{0, 0, 0};
     };
 
     static std::uint32_t entryOf(const btBroadphaseProxy* proxy);

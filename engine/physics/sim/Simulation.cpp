@@ -360,6 +360,8 @@ void Simulation::Impl::buildShape(ColliderRecord& r) {
         float cylinder = std::max(0.0f, c.height - 2 * c.radius);
         r.ownedShape = std::make_unique<btCapsuleShape>(c.radius, cylinder);
         r.controller->sweepShape = std::make_unique<btCapsuleShape>(c.radius + c.skinWidth, cylinder);
+        r.controller->body = UprightCapsule::of(static_cast<const btCapsuleShape&>(*r.ownedShape));
+        r.controller->swept = UprightCapsule::of(*r.controller->sweepShape);
         r.offset = toBt(c.center);
         r.shape = r.ownedShape.get();
         return;
@@ -1075,7 +1077,7 @@ void Simulation::Impl::setControllerPosition(ColliderRecord& r, const Vec3& posi
 void Simulation::Impl::updateControllerBounds(ColliderRecord& r) {
     if (!r.inWorld) return;
     // Controllers stand upright: their bounds follow from the capsule's size.
-    const btVector3 half = uprightHalfExtents(static_cast<const btCapsuleShape&>(*r.shape));
+    const btVector3 half = r.controller->body.halfExtents();
     const btVector3& centre = r.object->getWorldTransform().getOrigin();
     btVector3 lo = centre - half, hi = centre + half;
     // Grown for contacts about to begin, as Bullet grows every object's bounds.

@@ -37,6 +37,8 @@ struct ControllerState {
     /// Shared, so a move keeps the hook it calls alive without copying it (a copy may allocate).
     std::shared_ptr<const ControllerHandle::ContactHook> hook;
     std::unique_ptr<btCapsuleShape> sweepShape;  ///< the capsule grown by the skin
+    UprightCapsule body;                         ///< the capsule's size
+    UprightCapsule swept;                        ///< the size of the capsule grown by the skin
     std::uint64_t checkedStamp = 0;              ///< world stamp when overlaps were last resolved
     bool recoverFromAll = true;  ///< teleported or resized: test every neighbour, not just movers
     int hookDepth = 0;

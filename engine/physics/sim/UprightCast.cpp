@@ -44,9 +44,9 @@ float boxDistance(const btVector3& p, const btVector3& e, btVector3& away) {
 /// In the target's axes the capsule's centre meets the target grown by the capsule: its box
 /// stretched along the vertical by the capsule's half height, rounded by both radii.
 struct Grown {
-    Grown(const btCapsuleShape& capsule, const UprightTarget& target)
-        : half(target.half), radius(target.rounding + capsule.getRadius()) {
-        half[target.vertical] += capsule.getHalfHeight();
+    Grown(const UprightCapsule& capsule, const UprightTarget& target)
+        : half(target.half), radius(target.rounding + capsule.radius) {
+        half[target.vertical] += capsule.halfHeight;
     }
     btVector3 half;
     float radius;
@@ -85,7 +85,7 @@ bool uprightTarget(const btCollisionShape& shape, const btTransform& transform, 
     }
 }
 
-float uprightGap(const btCapsuleShape& capsule, const btVector3& centre, const UprightTarget& target,
+float uprightGap(const UprightCapsule& capsule, const btVector3& centre, const UprightTarget& target,
                  btVector3& normal) {
     const Grown grown(capsule, target);
     btVector3 away(0, 0, 0);
@@ -94,7 +94,7 @@ float uprightGap(const btCapsuleShape& capsule, const btVector3& centre, const U
     return gap;
 }
 
-bool castUpright(const btCapsuleShape& capsule, const btVector3& from, const btVector3& motion,
+bool castUpright(const UprightCapsule& capsule, const btVector3& from, const btVector3& motion,
                  const UprightTarget& target, float limit, UprightHit& hit) {
     const btVector3 start = (from - target.centre) * target.basis;
     const btVector3 move = motion * target.basis;

@@ -12,12 +12,18 @@
 
 namespace wf {
 
-/// Half the size of the bounds of `capsule` standing upright (its y axis up), as its getAabb
-/// makes them, without the call through the shape.
-inline btVector3 uprightHalfExtents(const btCapsuleShape& capsule) {
-    const float r = capsule.getRadius();
-    return btVector3(r, r + capsule.getHalfHeight(), r);
-}
+/// A capsule standing upright (its axis along y): what the sweeps below need of it, kept where
+/// a move reads it anyway instead of in the shape.
+struct UprightCapsule {
+    float halfHeight = 0;  ///< of the segment between the caps' centres
+    float radius = 0;
+
+    static UprightCapsule of(const btCapsuleShape& shape) {
+        return {shape.getHalfHeight(), shape.getRadius()};
+    }
+    /// Half the size of its bounds, as the shape's getAabb makes them.
+    btVector3 halfExtents() const { return btVector3(radius, radius + halfHeight, radius); }
+};
 
 /// What a moving upright capsule meets: the points within `rounding` of a box of half extents
 /// `half` about `centre`, in axes `basis` whose `vertical` column is the world's up or down.
@@ -39,16 +45,16 @@ struct UprightHit {
     btVector3 point{0, 0, 0};   ///< on the target's surface
 };
 
-/// Signed distance between the surfaces of `capsule` (its y axis up) centred at `centre` and
+/// Signed distance between the surfaces of `capsule` centred at `centre` and
 /// `target`, negative where they overlap, with the unit normal from the target towards the
 /// capsule (out through the nearest face when the capsule's axis is inside).
-float uprightGap(const btCapsuleShape& capsule, const btVector3& centre, const UprightTarget& target,
+float uprightGap(const UprightCapsule& capsule, const btVector3& centre, const UprightTarget& target,
                  btVector3& normal);
 
-/// Sweeps `capsule` (its y axis up) from centre `from` by `motion` against `target`. Reports
+/// Sweeps `capsule` from centre `from` by `motion` against `target`. Reports
 /// the first contact before `limit` (a fraction of the motion) that the motion closes on;
 /// touching or leaving is no hit, as in the controller's other sweeps.
-bool castUpright(const btCapsuleShape& capsule, const btVector3& from, const btVector3& motion,
+bool castUpright(const UprightCapsule& capsule, const btVector3& from, const btVector3& motion,
                  const UprightTarget& target, float limit, UprightHit& hit);
 
 }  // namespace wf

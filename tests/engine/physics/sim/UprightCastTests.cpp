@@ -96,7 +96,7 @@ TEST(UprightCast, MeetsTheSurfacesBulletsDistanceFinds) {
         if (bulletDistance(capsule, start, *target.shape, target.transform) < 0.05f) continue;
 
         UprightHit ours;
-        const bool hit = castUpright(capsule, from, motion, described, 1.0f, ours);
+        const bool hit = castUpright(UprightCapsule::of(capsule), from, motion, described, 1.0f, ours);
         Closest theirs;
         btCollisionObject object;
         object.setCollisionShape(target.shape.get());
@@ -155,15 +155,19 @@ TEST(UprightCast, StopsShortOfTheLimitAndCoversOnlyUprightShapes) {
     ASSERT_TRUE(uprightTarget(wall, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 5)), target));
     UprightHit hit;
     // The wall's near face is at z = 4: the capsule touches it after 3.5 of the 7 metres.
-    ASSERT_TRUE(castUpright(capsule, btVector3(0, 0, 0), btVector3(0, 0, 7), target, 1.0f, hit));
+    ASSERT_TRUE(
+        castUpright(UprightCapsule::of(capsule), btVector3(0, 0, 0), btVector3(0, 0, 7), target, 1.0f, hit));
     EXPECT_NEAR(hit.fraction, 0.5f, 1e-5f);
     EXPECT_NEAR(hit.normal.z(), -1.0f, 1e-6f);
     EXPECT_NEAR(hit.point.z(), 4.0f, 1e-5f);
-    EXPECT_FALSE(castUpright(capsule, btVector3(0, 0, 0), btVector3(0, 0, 7), target, 0.5f, hit))
+    EXPECT_FALSE(
+        castUpright(UprightCapsule::of(capsule), btVector3(0, 0, 0), btVector3(0, 0, 7), target, 0.5f, hit))
         << "a contact no nearer than the best so far is not reported";
-    EXPECT_FALSE(castUpright(capsule, btVector3(0, 0, 3.5f), btVector3(1, 0, 0), target, 1.0f, hit))
+    EXPECT_FALSE(castUpright(UprightCapsule::of(capsule), btVector3(0, 0, 3.5f), btVector3(1, 0, 0), target,
+                             1.0f, hit))
         << "sliding along the face it touches";
-    EXPECT_FALSE(castUpright(capsule, btVector3(0, 0, 3.5f), btVector3(0, 0, -1), target, 1.0f, hit))
+    EXPECT_FALSE(castUpright(UprightCapsule::of(capsule), btVector3(0, 0, 3.5f), btVector3(0, 0, -1), target,
+                             1.0f, hit))
         << "leaving it";
 
     const btVector3 origin(0, 0, 0);
