@@ -18,11 +18,19 @@ constexpr int kRecoveryIterations = 4;
 constexpr float kPenetrationSlop = 1e-4f;
 constexpr float kDegreesToRadians = 3.14159265358979f / 180.0f;
 
-bool blocks(const btCollisionObject* o, const btCollisionObject* self) {
-    if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0) return false;
-    const ColliderRecord* mine = recordOf(self);
-    const ColliderRecord* theirs = recordOf(o);
+/// Whether `o` (with record `theirs`, or none) stops the controller `self` (record `mine`).
+bool blocks(const btCollisionObject* o, const ColliderRecord* theirs, const btCollisionObject* self,
+            const ColliderRecord* mine) {
+    if (o == self) return false;
+    // A record's triggers are the objects it made without contact response.
+    if (theirs ? theirs->desc.isTrigger
+               : (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) != 0)
+        return false;
     return !(mine && theirs && mine->desc.group != 0 && mine->desc.group == theirs->desc.group);
+}
+
+bool blocks(const btCollisionObject* o, const btCollisionObject* self) {
+    return blocks(o, recordOf(o), self, recordOf(self));
 }
 
 /// A fixed order of colliders: by broadphase id, the order they were put into the world in.
@@ -62,10 +70,7 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 /// contact tests report to it for the shapes the controller's own test does not cover.
 struct RecoveryOverlapCallback : btCollisionWorld::ContactResultCallback {
     RecoveryOverlapCallback(const btCollisionObject* self, std::uint64_t since) : self(self), since(since) {}
-    bool fresh(const btCollisionObject* o) const {
-        const ColliderRecord* r = recordOf(o);
-        return !r || r->stamp > since;
-    }
+    bool fresh(const ColliderRecord* r) const { return !r || r->stamp > since; }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
         const bool first = w0->getCollisionObject() == self;
@@ -261,21 +266,33 @@ struct MeshCast {
 /// Fills the candidates of a move with what blocks the controller inside their world box:
 /// solid colliders as they are, and the triangles of meshes from each mesh's own tree.
 struct Gather : QueryBroadphase::BoxVisitor, btTriangleCallback {
-    Gather(const btCollisionObject* self, SweepCandidates& out) : self(self), out(out) {}
+    Gather(const ColliderRecord& self, SweepCandidates& out) : self(self), out(out) {}
 
-    void visit(const btCollisionObject* object, int shapeType) override {
-        if (!blocks(object, self)) return;
-        if (shapeType != TRIANGLE_MESH_SHAPE_PROXYTYPE && shapeType != SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+    void visit(const QueryBroadphase::Visit& v) override {
+        const auto* theirs = static_cast<const ColliderRecord*>(v.user);
+        if (!blocks(v.object, theirs, self.object.get(), &self)) return;
+        if (v.shapeType != TRIANGLE_MESH_SHAPE_PROXYTYPE &&
+            v.shapeType != SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
             SweepCandidates::Solid& solid = out.solids.emplace_back();
-            solid.object = object;
-            solid.upright =
-                uprightTarget(*object->getCollisionShape(), object->getWorldTransform(), solid.target);
+            solid.object = v.object;
+            solid.record = theirs;
+            solid.lo = v.lo;
+            solid.hi = v.hi;
+            solid.id = v.id;
+            // Dynamic bodies move inside Bullet's step; everything else keeps its target current.
+            if (theirs && theirs->kind != BodyKind::Dynamic) {
+                solid.upright = theirs->upright;
+                solid.target = theirs->target;
+            } else {
+                solid.upright = uprightTarget(*v.object->getCollisionShape(), v.object->getWorldTransform(),
+                                              solid.target);
+            }
             return;
         }
-        const btCollisionShape* shape = object->getCollisionShape();
+        const btCollisionShape* shape = v.object->getCollisionShape();
         btVector3 lo, hi;
-        btTransformAabb(out.lo, out.hi, 0, object->getWorldTransform().inverse(), lo, hi);
-        SweepCandidates::Mesh mesh{object, out.triangles.size(), 0};
+        btTransformAabb(out.lo, out.hi, 0, v.object->getWorldTransform().inverse(), lo, hi);
+        SweepCandidates::Mesh mesh{v.object, theirs, out.triangles.size(), 0, v.lo, v.hi, v.id};
         static_cast<const btConcaveShape*>(shape)->processAllTriangles(this, lo, hi);
         mesh.count = out.triangles.size() - mesh.first;
         if (mesh.count > 0) out.meshes.push_back(mesh);
@@ -300,7 +317,7 @@ struct Gather : QueryBroadphase::BoxVisitor, btTriangleCallback {
         tri.index = index;
     }
 
-    const btCollisionObject* self;
+    const ColliderRecord& self;
     SweepCandidates& out;
 };
 
@@ -335,18 +352,14 @@ void ControllerMove::gather(const btVector3& lo, const btVector3& hi) {
     c.triangles.clear();
     c.lo = lo;
     c.hi = hi;
-    Gather visit(record_.object.get(), c);
+    Gather visit(record_, c);
     world_.broadphase.visitBox(lo, hi, visit);
     // A sweep keeps the first of equally near hits: a fixed order makes ties independent of
     // the order the broadphase found the candidates in.
     std::sort(c.solids.begin(), c.solids.end(),
-              [](const SweepCandidates::Solid& a, const SweepCandidates::Solid& b) {
-                  return before(a.object, b.object);
-              });
+              [](const SweepCandidates::Solid& a, const SweepCandidates::Solid& b) { return a.id < b.id; });
     std::sort(c.meshes.begin(), c.meshes.end(),
-              [](const SweepCandidates::Mesh& a, const SweepCandidates::Mesh& b) {
-                  return before(a.object, b.object);
-              });
+              [](const SweepCandidates::Mesh& a, const SweepCandidates::Mesh& b) { return a.id < b.id; });
 }
 
 ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVector3& dir, float distance) {
@@ -374,8 +387,7 @@ ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVecto
     for (const SweepCandidates::Solid& solid : c.solids) {
         if (cb.m_closestHitFraction == 0) break;
         const btCollisionObject* o = solid.object;
-        const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-        if (!TestAabbAgainstAabb2(sweptLo, sweptHi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+        if (!TestAabbAgainstAabb2(sweptLo, sweptHi, solid.lo, solid.hi)) continue;
         if (solid.upright) {
             UprightHit hit;
             if (!castUpright(state_.swept, from, motion, solid.target, cb.m_closestHitFraction, hit))
@@ -429,6 +441,7 @@ void ControllerMove::record(Attempt& a, const Sweep& s, const btVector3& normal)
 void ControllerMove::place(const btVector3& centre) {
     state_.position = toVec(centre - record_.offset);
     record_.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
+    record_.updateTarget();
 }
 
 void ControllerMove::recover() {
@@ -450,9 +463,7 @@ void ControllerMove::recover() {
         }
         RecoveryOverlapCallback cb(self, since);
         for (const SweepCandidates::Solid& solid : c.solids) {
-            const btBroadphaseProxy* proxy = solid.object->getBroadphaseHandle();
-            if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax) || !cb.fresh(solid.object))
-                continue;
+            if (!TestAabbAgainstAabb2(lo, hi, solid.lo, solid.hi) || !cb.fresh(solid.record)) continue;
             if (!solid.upright) {
                 // Bullet's test takes the objects mutable but only reads them.
                 world_.world.contactPairTest(self, const_cast<btCollisionObject*>(solid.object), cb);
@@ -463,9 +474,7 @@ void ControllerMove::recover() {
             cb.consider(solid.object, gap, normal);
         }
         for (const SweepCandidates::Mesh& m : c.meshes) {
-            const btBroadphaseProxy* proxy = m.object->getBroadphaseHandle();
-            if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax) || !cb.fresh(m.object))
-                continue;
+            if (!TestAabbAgainstAabb2(lo, hi, m.lo, m.hi) || !cb.fresh(m.record)) continue;
             world_.world.contactPairTest(self, const_cast<btCollisionObject*>(m.object), cb);
         }
         if (!cb.deepest) {

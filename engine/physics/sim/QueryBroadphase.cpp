@@ -104,6 +104,8 @@ btBroadphaseProxy* QueryBroadphase::createProxy(const btVector3& aabbMin, const 
     e = Entry{};
     e.proxy = proxy;
     e.object = static_cast<const btCollisionObject*>(userPtr);
+    e.id = proxy->m_uniqueId;
+    e.user = e.object->getUserPointer();
     e.toldLo = aabbMin;
     e.toldHi = aabbMax;
     setBox(boxes_[index], aabbMin, aabbMax);
@@ -342,7 +344,12 @@ void QueryBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
 }
 
 void QueryBroadphase::visitBox(const btVector3& lo, const btVector3& hi, BoxVisitor& visitor) {
-    walkBox(lo, hi, [&](std::uint32_t i) { visitor.visit(entries_[i].object, boxes_[i].shapeType); });
+    walkBox(lo, hi, [&](std::uint32_t i) {
+        const Entry& e = entries_[i];
+        const Box& b = boxes_[i];
+        visitor.visit(Visit{e.object, e.user, btVector3(b.lo[0], b.lo[1], b.lo[2]),
+                            btVector3(b.hi[0], b.hi[1], b.hi[2]), b.shapeType, e.id});
+    });
 }
 
 template <class F>

@@ -49,14 +49,22 @@ public:
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax,
                   btBroadphaseAabbCallback& callback) override;
 
-    /// What `visitBox` hands over for each collision object whose box overlaps the query box.
+    /// What `visitBox` hands over of each collision object whose box overlaps the query box,
+    /// as the object was when it was put into the world (its box as it is now).
+    struct Visit {
+        const btCollisionObject* object;
+        const void* user;  ///< the object's user pointer
+        btVector3 lo, hi;  ///< its box
+        int shapeType;     ///< its shape's type
+        int id;            ///< its proxy's id: the order objects were put into the world in
+    };
     struct BoxVisitor {
         virtual ~BoxVisitor() = default;
-        /// `shapeType` is the type of the object's shape when it was put into the world.
-        virtual void visit(const btCollisionObject* object, int shapeType) = 0;
+        virtual void visit(const Visit& v) = 0;
     };
-    /// `aabbTest` for callers that want the objects: it hands over each object and its shape
-    /// type from the grid's own arrays, without a trip through the proxy and the shape.
+    /// `aabbTest` for callers that want the objects: it hands over each object with what the
+    /// grid keeps of it, without a trip through the object, its proxy and its shape (in a large
+    /// level each is one more wait on memory).
     void visitBox(const btVector3& lo, const btVector3& hi, BoxVisitor& visitor);
 
     /// A box holding every proxy (it may be larger than they need); false when there is none.
@@ -81,7 +89,9 @@ private:
         btBroadphaseProxy* proxy = nullptr;  ///< null while the entry is free
         const btCollisionObject* object = nullptr;
         CellRange cells;
-        std::int32_t wide = -1;  ///< index in wide_, or -1 when it sits in cells
+        std::int32_t wide = -1;      ///< index in wide_, or -1 when it sits in cells
+        int id = 0;                  ///< the proxy's id
+        const void* user = nullptr;  ///< the object's user pointer when it was put into the world
         /// The box Bullet's trees were last told: the proxy's leaf holds at least this.
         btVector3 toldLo{0, 0, 0}, toldHi{0, 0, 0};
     };

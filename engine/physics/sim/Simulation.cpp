@@ -464,6 +464,7 @@ void Simulation::Impl::buildObject(ColliderRecord& r) {
     object->setFriction(r.desc.material.dynamicFriction);
     object->setRestitution(r.desc.material.bounciness);
     r.object = std::move(object);
+    r.updateTarget();
 }
 
 void Simulation::Impl::attach(ColliderRecord& r) {
@@ -548,6 +549,7 @@ void Simulation::Impl::placeObject(ColliderRecord& r) {
     if (r.kind != BodyKind::Dynamic) wakeBodiesAround(r);  // what rested on it where it was
     btTransform t = shapeTransform(r);
     r.object->setWorldTransform(t);
+    r.updateTarget();
     if (btRigidBody* body = r.rigid(); body && r.kind == BodyKind::Dynamic) {
         body->setInterpolationWorldTransform(t);
         body->setCenterOfMassTransform(t);
@@ -1069,6 +1071,7 @@ void Simulation::Impl::setControllerPosition(ColliderRecord& r, const Vec3& posi
     if (!finite(position)) throw std::invalid_argument("character controller: position is not finite");
     r.controller->position = position;
     r.object->setWorldTransform(shapeTransform(r));
+    r.updateTarget();
     updateControllerBounds(r);
     touch(r);
     r.controller->recoverFromAll = true;

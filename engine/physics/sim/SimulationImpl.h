@@ -45,6 +45,8 @@ struct ControllerState {
     bool destroyPending = false;
 };
 
+struct ColliderRecord;
+
 /// What one controller move may touch, gathered once for the box its sweeps stay in, so the
 /// sweeps of the move test this list instead of walking the broadphase and mesh trees each.
 struct SweepCandidates {
@@ -58,12 +60,18 @@ struct SweepCandidates {
     /// A mesh collider and its run of triangles in `triangles`.
     struct Mesh {
         const btCollisionObject* object = nullptr;
+        const ColliderRecord* record = nullptr;  ///< null for objects not made here
         std::size_t first = 0, count = 0;
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};  ///< its world box
+        int id = 0;                          ///< broadphase id, for a fixed order
     };
     /// A candidate that is not a mesh, with its shape as a rounded box where the controller's
     /// own cast covers it (`upright`), else left to Bullet's convex cast.
     struct Solid {
         const btCollisionObject* object = nullptr;
+        const ColliderRecord* record = nullptr;  ///< null for objects not made here
+        btVector3 lo{0, 0, 0}, hi{0, 0, 0};      ///< its world box
+        int id = 0;                              ///< broadphase id, for a fixed order
         bool upright = false;
         UprightTarget target;
     };
@@ -82,6 +90,11 @@ struct ColliderRecord {
     bool inWorld = false;
     BodyKind kind = BodyKind::Static;
     std::uint64_t stamp = 0;  ///< world stamp of the last change of place or shape
+    /// The shape as controllers sweep against it (`upright`: their own cast covers it), kept
+    /// up to date by every placing of a collider that only moves when placed (all but dynamic
+    /// bodies), so a move need not read the object and its shape.
+    UprightTarget target;
+    bool upright = false;
     std::unique_ptr<MeshCollision> mesh;
     std::unique_ptr<btCollisionShape> ownedShape;
     btCollisionShape* shape = nullptr;
@@ -91,6 +104,9 @@ struct ColliderRecord {
     btVector3 preStepVelocity{0, 0, 0};
     std::unique_ptr<ControllerState> controller;
 
+    void updateTarget() {
+        upright = object && uprightTarget(*object->getCollisionShape(), object->getWorldTransform(), target);
+    }
     /// The Bullet body, or null; the object may lag the description while it is rebuilt.
     btRigidBody* rigid() const { return object ? btRigidBody::upcast(object.get()) : nullptr; }
     bool isTrigger() const { return desc.isTrigger; }
