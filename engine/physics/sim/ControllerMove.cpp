@@ -441,7 +441,6 @@ void ControllerMove::record(Attempt& a, const Sweep& s, const btVector3& normal)
 void ControllerMove::place(const btVector3& centre) {
     state_.position = toVec(centre - record_.offset);
     record_.object->setWorldTransform(btTransform(btQuaternion::getIdentity(), centre));
-    record_.updateTarget();
 }
 
 void ControllerMove::recover() {
@@ -621,6 +620,7 @@ int ControllerMove::move(const Vec3& displacement, float deltaTime) {
     }
 
     place(a.centre);
+    record_.updateTarget();
     world_.updateControllerBounds(record_);
     state_.flags = a.flags;
     state_.velocity = deltaTime > 0 ? (state_.position - before) / deltaTime : Vec3(0);

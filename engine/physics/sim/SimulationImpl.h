@@ -105,6 +105,16 @@ struct ColliderRecord {
     std::unique_ptr<ControllerState> controller;
 
     void updateTarget() {
+        if (controller && object) {
+            // Upright by construction: no need to look at the shape.
+            target.basis.setIdentity();
+            target.centre = object->getWorldTransform().getOrigin();
+            target.half = btVector3(0, controller->body.halfHeight, 0);
+            target.rounding = controller->body.radius;
+            target.vertical = 1;
+            upright = true;
+            return;
+        }
         upright = object && uprightTarget(*object->getCollisionShape(), object->getWorldTransform(), target);
     }
     /// The Bullet body, or null; the object may lag the description while it is rebuilt.
