@@ -103,9 +103,9 @@ btBroadphaseProxy* QueryBroadphase::createProxy(const btVector3& aabbMin, const 
     Entry& e = entries_[index];
     e = Entry{};
     e.proxy = proxy;
-    e.object = static_cast<const btCollisionObject*>(userPtr);
-    e.id = proxy->m_uniqueId;
-    e.user = e.object->getUserPointer();
+    clients_.resize(entries_.size());
+    const auto* object = static_cast<const btCollisionObject*>(userPtr);
+    clients_[index] = Client{object, object->getUserPointer(), proxy->m_uniqueId};
     e.toldLo = aabbMin;
     e.toldHi = aabbMax;
     setBox(boxes_[index], aabbMin, aabbMax);
@@ -131,15 +131,15 @@ void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
     Entry& e = entries_[entryOf(proxy)];
     e.toldLo = aabbMin;
     e.toldHi = aabbMax;
-    updateBox(proxy, aabbMin, aabbMax);
+    updateBox(entryOf(proxy), aabbMin, aabbMax);
 }
 
-bool QueryBroadphase::setLooseAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin,
-                                   const btVector3& aabbMax, float slack, btDispatcher* dispatcher) {
+bool QueryBroadphase::setLooseAabb(std::uint32_t entry, const btVector3& aabbMin, const btVector3& aabbMax,
+                                   float slack, btDispatcher* dispatcher) {
     // A leaf's box only decides which pairs the trees hand to the narrowphase, which tests the
     // shapes themselves; a larger one adds candidates, never contacts. The leaf holds what the
     // trees were told, which the entry keeps: the leaf itself is one more wait on memory.
-    Entry& e = entries_[entryOf(proxy)];
+    Entry& e = entries_[entry];
     const bool told =
         !(aabbMin.x() >= e.toldLo.x() && aabbMin.y() >= e.toldLo.y() && aabbMin.z() >= e.toldLo.z() &&
           aabbMax.x() <= e.toldHi.x() && aabbMax.y() <= e.toldHi.y() && aabbMax.z() <= e.toldHi.z());
@@ -147,15 +147,13 @@ bool QueryBroadphase::setLooseAabb(btBroadphaseProxy* proxy, const btVector3& aa
         const btVector3 grow(slack, slack, slack);
         e.toldLo = aabbMin - grow;
         e.toldHi = aabbMax + grow;
-        btDbvtBroadphase::setAabb(proxy, e.toldLo, e.toldHi, dispatcher);
+        btDbvtBroadphase::setAabb(e.proxy, e.toldLo, e.toldHi, dispatcher);
     }
-    updateBox(proxy, aabbMin, aabbMax);
+    updateBox(entry, aabbMin, aabbMax);
     return told;
 }
 
-void QueryBroadphase::updateBox(btBroadphaseProxy* proxy, const btVector3& aabbMin,
-                                const btVector3& aabbMax) {
-    std::uint32_t index = entryOf(proxy);
+void QueryBroadphase::updateBox(std::uint32_t index, const btVector3& aabbMin, const btVector3& aabbMax) {
     Entry& e = entries_[index];
     Box& b = boxes_[index];
     setBox(b, aabbMin, aabbMax);
@@ -345,10 +343,10 @@ void QueryBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMa
 
 void QueryBroadphase::visitBox(const btVector3& lo, const btVector3& hi, BoxVisitor& visitor) {
     walkBox(lo, hi, [&](std::uint32_t i) {
-        const Entry& e = entries_[i];
+        const Client& c = clients_[i];
         const Box& b = boxes_[i];
-        visitor.visit(Visit{e.object, e.user, btVector3(b.lo[0], b.lo[1], b.lo[2]),
-                            btVector3(b.hi[0], b.hi[1], b.hi[2]), b.shapeType, e.id});
+        visitor.visit(Visit{c.object, c.user, btVector3(b.lo[0], b.lo[1], b.lo[2]),
+                            btVector3(b.hi[0], b.hi[1], b.hi[2]), b.shapeType, c.id});
     });
 }
 

@@ -35,8 +35,12 @@ public:
     /// large. The proxy keeps the grown box, which Bullet's trees copy into their leaves when
     /// they move it between them; the grid keeps the exact one. Returns whether the trees were
     /// told.
-    bool setLooseAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                      float slack, btDispatcher* dispatcher);
+    bool setLooseAabb(std::uint32_t entry, const btVector3& aabbMin, const btVector3& aabbMax, float slack,
+                      btDispatcher* dispatcher);
+    /// The grid's entry of an object in the world, for setLooseAabb: the object carries it.
+    static std::uint32_t entryOf(const btCollisionObject& object) {
+        return std::uint32_t(object.getUserIndex3());
+    }
 
     /// Visits every proxy whose box the segment crosses, nearest cells first, and stops past the
     /// cell beyond `rayCallback.m_lambda_max` (distance along the unit direction) when the
@@ -85,13 +89,16 @@ private:
         std::uint32_t mark = 0;  ///< the last query that looked at it
         std::int32_t shapeType = 0;
     };
+    /// What visitBox hands over of an entry besides its box, in an array of its own.
+    struct Client {
+        const btCollisionObject* object = nullptr;
+        const void* user = nullptr;  ///< the object's user pointer when it was put into the world
+        int id = 0;                  ///< the proxy's id
+    };
     struct Entry {
         btBroadphaseProxy* proxy = nullptr;  ///< null while the entry is free
-        const btCollisionObject* object = nullptr;
         CellRange cells;
-        std::int32_t wide = -1;      ///< index in wide_, or -1 when it sits in cells
-        int id = 0;                  ///< the proxy's id
-        const void* user = nullptr;  ///< the object's user pointer when it was put into the world
+        std::int32_t wide = -1;  ///< index in wide_, or -1 when it sits in cells
         /// The box Bullet's trees were last told: the proxy's leaf holds at least this.
         btVector3 toldLo{0, 0, 0}, toldHi{0, 0, 0};
     };
@@ -100,8 +107,8 @@ private:
     static void setBox(Box& b, const btVector3& lo, const btVector3& hi);
     static CellRange rangeOf(const float* lo, const float* hi);
     static bool isWide(const CellRange& r);
-    /// Brings the grid's copy of a proxy's box up to date.
-    void updateBox(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax);
+    /// Brings the grid's copy of an entry's box up to date.
+    void updateBox(std::uint32_t index, const btVector3& aabbMin, const btVector3& aabbMax);
     void place(std::uint32_t index);
     void unplace(std::uint32_t index);
     std::size_t findSlot(std::uint64_t key) const;
@@ -122,7 +129,8 @@ private:
     void forEachEntry(F&& f);
 
     std::vector<Entry> entries_;
-    std::vector<Box> boxes_;  ///< by entry
+    std::vector<Box> boxes_;       ///< by entry
+    std::vector<Client> clients_;  ///< by entry
     std::vector<std::uint32_t> free_;
     std::vector<std::uint32_t> wide_;  ///< entries too wide for cells, and those without finite bounds
     std::size_t live_ = 0;

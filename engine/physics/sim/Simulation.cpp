@@ -478,6 +478,7 @@ void Simulation::Impl::attach(ColliderRecord& r) {
         if (r.kind == BodyKind::Static) r.object->forceActivationState(ISLAND_SLEEPING);
     }
     r.inWorld = true;
+    r.gridEntry = QueryBroadphase::entryOf(*r.object);
     touch(r);
     if (r.kind == BodyKind::Dynamic || r.isTrigger()) refreshLists();
 }
@@ -1093,12 +1094,12 @@ void Simulation::Impl::updateControllerBounds(ColliderRecord& r) {
     // Past a few partners, Bullet's own tree walk is the cheaper search.
     constexpr std::size_t kDirectPartners = 64;
     const bool direct = controllerPartners.size() <= kDirectPartners;
-    auto* proxy = static_cast<btDbvtProxy*>(r.object->getBroadphaseHandle());
     broadphase.m_deferedcollide = direct;
-    const bool told = broadphase.setLooseAabb(proxy, lo, hi, kSlack, &dispatcher);
+    const bool told = broadphase.setLooseAabb(r.gridEntry, lo, hi, kSlack, &dispatcher);
     broadphase.m_deferedcollide = false;
     // Bullet searches for new pairs when a leaf moves; so do we, among the partners.
     if (!direct || !told) return;
+    auto* proxy = static_cast<btDbvtProxy*>(r.object->getBroadphaseHandle());
     const btDbvtVolume& now = proxy->leaf->volume;
     for (ColliderRecord* other : controllerPartners) {
         auto* partner = static_cast<btDbvtProxy*>(other->object->getBroadphaseHandle());

@@ -95,6 +95,7 @@ struct ColliderRecord {
     /// bodies), so a move need not read the object and its shape.
     UprightTarget target;
     bool upright = false;
+    std::uint32_t gridEntry = 0;  ///< its entry in the broadphase's grid, while in the world
     std::unique_ptr<MeshCollision> mesh;
     std::unique_ptr<btCollisionShape> ownedShape;
     btCollisionShape* shape = nullptr;
