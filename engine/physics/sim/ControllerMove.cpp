@@ -29,20 +29,14 @@ bool blocks(const btCollisionObject* o, const ColliderRecord* theirs, const btCo
     return !(mine && theirs && mine->desc.group != 0 && mine->desc.group == theirs->desc.group);
 }
 
-bool blocks(const btCollisionObject* o, const btCollisionObject* self) {
-    return blocks(o, recordOf(o), self, recordOf(self));
-}
-
 /// A fixed order of colliders: by broadphase id, the order they were put into the world in.
 bool before(const btCollisionObject* a, const btCollisionObject* b) {
     return a->getBroadphaseHandle()->m_uniqueId < b->getBroadphaseHandle()->m_uniqueId;
 }
 
+/// Keeps the nearest hit of a sweep among the candidates, which the gather already chose.
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    SweepCallback(const btCollisionObject* self, const btVector3& dir) : self(self), dir(dir) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self);
-    }
+    explicit SweepCallback(const btVector3& dir) : dir(dir) {}
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace
                           ? r.m_hitNormalLocal
@@ -57,7 +51,6 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
         triangle = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
         return r.m_hitFraction;
     }
-    const btCollisionObject* self;
     btVector3 dir;
     const btCollisionObject* object = nullptr;
     btVector3 normal{0, 0, 0};
@@ -382,7 +375,7 @@ ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVecto
         gather(wideLo, wideHi);
     }
 
-    SweepCallback cb(record_.object.get(), dir);
+    SweepCallback cb(dir);
     const btVector3 motion = dir * distance;
     for (const SweepCandidates::Solid& solid : c.solids) {
         if (cb.m_closestHitFraction == 0) break;

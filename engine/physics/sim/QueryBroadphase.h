@@ -29,12 +29,12 @@ public:
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
-    /// The same for a proxy that moves a little at a time (a character), except that Bullet's
-    /// trees are told only when the box leaves the proxy's leaf, and then of the box grown by
-    /// `slack`: a leaf reinserted at every step costs a walk down a tree as deep as the world is
-    /// large. The proxy keeps the grown box, which Bullet's trees copy into their leaves when
-    /// they move it between them; the grid keeps the exact one. Returns whether the trees were
-    /// told.
+    /// The same for the entry of a proxy that moves a little at a time (a character), except
+    /// that Bullet's trees are told only when the box leaves the one they were last told of,
+    /// and then of the box grown by `slack`: a leaf reinserted at every step costs a walk down a
+    /// tree as deep as the world is large. The proxy keeps the grown box, which Bullet's trees
+    /// copy into their leaves when they move it between them; the grid keeps the exact one.
+    /// Returns whether the trees were told.
     bool setLooseAabb(std::uint32_t entry, const btVector3& aabbMin, const btVector3& aabbMax, float slack,
                       btDispatcher* dispatcher);
     /// The grid's entry of an object in the world, for setLooseAabb: the object carries it.
