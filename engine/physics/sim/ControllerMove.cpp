@@ -355,6 +355,15 @@ void ControllerMove::gather(const btVector3& lo, const btVector3& hi) {
               [](const SweepCandidates::Mesh& a, const SweepCandidates::Mesh& b) { return a.id < b.id; });
 }
 
+void ControllerMove::cover(const btVector3& lo, const btVector3& hi) {
+    const SweepCandidates& c = world_.sweepCandidates;
+    if (inside(lo, hi, c.lo, c.hi)) return;
+    btVector3 wideLo = c.lo, wideHi = c.hi;
+    wideLo.setMin(lo);
+    wideHi.setMax(hi);
+    gather(wideLo, wideHi);
+}
+
 ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVector3& dir, float distance) {
     Sweep s;
     // The capsule's margin is no skin; sweeping the capsule grown by the skin keeps the gap in
@@ -366,14 +375,9 @@ ControllerMove::Sweep ControllerMove::sweep(const btVector3& from, const btVecto
     sweptHi.setMax(b.getOrigin());
     sweptLo -= sweepHalf_;
     sweptHi += sweepHalf_;
-    SweepCandidates& c = world_.sweepCandidates;
     // A sweep that leaves the gathered box (a slide down steep ground can) widens it.
-    if (!inside(sweptLo, sweptHi, c.lo, c.hi)) {
-        btVector3 wideLo = c.lo, wideHi = c.hi;
-        wideLo.setMin(sweptLo);
-        wideHi.setMax(sweptHi);
-        gather(wideLo, wideHi);
-    }
+    cover(sweptLo, sweptHi);
+    const SweepCandidates& c = world_.sweepCandidates;
 
     SweepCallback cb(dir);
     const btVector3 motion = dir * distance;
@@ -442,17 +446,12 @@ void ControllerMove::recover() {
     btCollisionObject* self = record_.object.get();
     const UprightCapsule& capsule = state_.body;
     const btVector3 half = capsule.halfExtents();
-    SweepCandidates& c = world_.sweepCandidates;
+    const SweepCandidates& c = world_.sweepCandidates;
     for (int i = 0; i < kRecoveryIterations; ++i) {
         const btVector3 centre = self->getWorldTransform().getOrigin();
         const btVector3 lo = centre - half, hi = centre + half;
         // Pushed out of the gathered box (by something deep inside it), gather around it too.
-        if (!inside(lo, hi, c.lo, c.hi)) {
-            btVector3 wideLo = c.lo, wideHi = c.hi;
-            wideLo.setMin(lo);
-            wideHi.setMax(hi);
-            gather(wideLo, wideHi);
-        }
+        cover(lo, hi);
         RecoveryOverlapCallback cb(self, since);
         for (const SweepCandidates::Solid& solid : c.solids) {
             if (!TestAabbAgainstAabb2(lo, hi, solid.lo, solid.hi) || !cb.fresh(solid.record)) continue;

@@ -47,6 +47,8 @@ private:
     /// Collects what may block the capsule inside a world box into the world's candidates, in a
     /// fixed order (broadphase id).
     void gather(const btVector3& lo, const btVector3& hi);
+    /// Gathers more candidates when the world box lo…hi leaves the box they cover.
+    void cover(const btVector3& lo, const btVector3& hi);
     /// Sweeps the capsule against the candidates, gathering more if it leaves their box.
     Sweep sweep(const btVector3& from, const btVector3& dir, float distance);
     void recover();
