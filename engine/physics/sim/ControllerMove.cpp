@@ -29,11 +29,6 @@ bool blocks(const btCollisionObject* o, const ColliderRecord* theirs, const btCo
     return !(mine && theirs && mine->desc.group != 0 && mine->desc.group == theirs->desc.group);
 }
 
-/// A fixed order of colliders: by broadphase id, the order they were put into the world in.
-bool before(const btCollisionObject* a, const btCollisionObject* b) {
-    return a->getBroadphaseHandle()->m_uniqueId < b->getBroadphaseHandle()->m_uniqueId;
-}
-
 /// Keeps the nearest hit of a sweep among the candidates, which the gather already chose.
 struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     explicit SweepCallback(const btVector3& dir) : dir(dir) {}
@@ -63,28 +58,35 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
 /// contact tests report to it for the shapes the controller's own test does not cover.
 struct RecoveryOverlapCallback : btCollisionWorld::ContactResultCallback {
     RecoveryOverlapCallback(const btCollisionObject* self, std::uint64_t since) : self(self), since(since) {}
-    bool fresh(const ColliderRecord* r) const { return !r || r->stamp > since; }
+    bool fresh(const SweepCandidates::Candidate& c) const { return !c.record || c.record->stamp > since; }
+    /// Asks Bullet for the contacts of the capsule with candidate `c`.
+    void test(btCollisionWorld& world, const SweepCandidates::Candidate& c) {
+        current = &c;
+        // Bullet's test takes the objects mutable but only reads them.
+        world.contactPairTest(const_cast<btCollisionObject*>(self), const_cast<btCollisionObject*>(c.object),
+                              *this);
+    }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
-                             const btCollisionObjectWrapper* w1, int, int) override {
-        const bool first = w0->getCollisionObject() == self;
+                             const btCollisionObjectWrapper*, int, int) override {
         // The normal points from the second object towards the first.
-        consider(first ? w1->getCollisionObject() : w0->getCollisionObject(), cp.getDistance(),
-                 first ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB);
+        consider(*current, cp.getDistance(),
+                 w0->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB);
         return 0;
     }
-    void consider(const btCollisionObject* other, float d, const btVector3& n) {
+    void consider(const SweepCandidates::Candidate& c, float d, const btVector3& n) {
         // Equally deep overlaps go to the first in a fixed order, whatever order the candidates
         // come in.
-        if (d < depth || (d == depth && deepest && before(other, deepest))) {
+        if (d < depth || (d == depth && deepest && c.id < deepest->id)) {
             depth = d;
-            deepest = other;
+            deepest = &c;
             normal = n;
         }
     }
     const btCollisionObject* self;
     std::uint64_t since;
+    const SweepCandidates::Candidate* current = nullptr;
     float depth = -kPenetrationSlop;
-    const btCollisionObject* deepest = nullptr;
+    const SweepCandidates::Candidate* deepest = nullptr;
     btVector3 normal{0, 0, 0};
 };
 
@@ -264,14 +266,11 @@ struct Gather : QueryBroadphase::BoxVisitor, btTriangleCallback {
     void visit(const QueryBroadphase::Visit& v) override {
         const auto* theirs = static_cast<const ColliderRecord*>(v.user);
         if (!blocks(v.object, theirs, self.object.get(), &self)) return;
+        const SweepCandidates::Candidate candidate{v.object, theirs, v.lo, v.hi, v.id};
         if (v.shapeType != TRIANGLE_MESH_SHAPE_PROXYTYPE &&
             v.shapeType != SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
             SweepCandidates::Solid& solid = out.solids.emplace_back();
-            solid.object = v.object;
-            solid.record = theirs;
-            solid.lo = v.lo;
-            solid.hi = v.hi;
-            solid.id = v.id;
+            static_cast<SweepCandidates::Candidate&>(solid) = candidate;
             // Dynamic bodies move inside Bullet's step; everything else keeps its target current.
             if (theirs && theirs->kind != BodyKind::Dynamic) {
                 solid.upright = theirs->upright;
@@ -285,7 +284,7 @@ struct Gather : QueryBroadphase::BoxVisitor, btTriangleCallback {
         const btCollisionShape* shape = v.object->getCollisionShape();
         btVector3 lo, hi;
         btTransformAabb(out.lo, out.hi, 0, v.object->getWorldTransform().inverse(), lo, hi);
-        SweepCandidates::Mesh mesh{v.object, theirs, out.triangles.size(), 0, v.lo, v.hi, v.id};
+        SweepCandidates::Mesh mesh{candidate, out.triangles.size(), 0};
         static_cast<const btConcaveShape*>(shape)->processAllTriangles(this, lo, hi);
         mesh.count = out.triangles.size() - mesh.first;
         if (mesh.count > 0) out.meshes.push_back(mesh);
@@ -313,11 +312,6 @@ struct Gather : QueryBroadphase::BoxVisitor, btTriangleCallback {
     const ColliderRecord& self;
     SweepCandidates& out;
 };
-
-bool inside(const btVector3& lo, const btVector3& hi, const btVector3& outerLo, const btVector3& outerHi) {
-    return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() && hi.x() <= outerHi.x() &&
-           hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
-}
 
 btVector3 horizontal(const btVector3& n) {
     btVector3 h(n.x(), 0, n.z());
@@ -357,7 +351,7 @@ void ControllerMove::gather(const btVector3& lo, const btVector3& hi) {
 
 void ControllerMove::cover(const btVector3& lo, const btVector3& hi) {
     const SweepCandidates& c = world_.sweepCandidates;
-    if (inside(lo, hi, c.lo, c.hi)) return;
+    if (QueryBroadphase::contains(c.lo, c.hi, lo, hi)) return;
     btVector3 wideLo = c.lo, wideHi = c.hi;
     wideLo.setMin(lo);
     wideHi.setMax(hi);
@@ -453,20 +447,21 @@ void ControllerMove::recover() {
         // Pushed out of the gathered box (by something deep inside it), gather around it too.
         cover(lo, hi);
         RecoveryOverlapCallback cb(self, since);
+        auto reaches = [&](const SweepCandidates::Candidate& k) {
+            return TestAabbAgainstAabb2(lo, hi, k.lo, k.hi) && cb.fresh(k);
+        };
         for (const SweepCandidates::Solid& solid : c.solids) {
-            if (!TestAabbAgainstAabb2(lo, hi, solid.lo, solid.hi) || !cb.fresh(solid.record)) continue;
+            if (!reaches(solid)) continue;
             if (!solid.upright) {
-                // Bullet's test takes the objects mutable but only reads them.
-                world_.world.contactPairTest(self, const_cast<btCollisionObject*>(solid.object), cb);
+                cb.test(world_.world, solid);
                 continue;
             }
             btVector3 normal(0, 0, 0);
             const float gap = uprightGap(capsule, centre, solid.target, normal);
-            cb.consider(solid.object, gap, normal);
+            cb.consider(solid, gap, normal);
         }
         for (const SweepCandidates::Mesh& m : c.meshes) {
-            if (!TestAabbAgainstAabb2(lo, hi, m.lo, m.hi) || !cb.fresh(m.record)) continue;
-            world_.world.contactPairTest(self, const_cast<btCollisionObject*>(m.object), cb);
+            if (reaches(m)) cb.test(world_.world, m);
         }
         if (!cb.deepest) {
             clear = true;

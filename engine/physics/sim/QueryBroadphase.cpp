@@ -98,12 +98,12 @@ btBroadphaseProxy* QueryBroadphase::createProxy(const btVector3& aabbMin, const 
         aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup, collisionFilterMask, dispatcher);
     const std::uint32_t index = takeFreeSlot(free_, entries_);
     boxes_.resize(entries_.size());
+    clients_.resize(entries_.size());
     // Proxies of a collision world belong to collision objects; the object carries its entry.
     static_cast<btCollisionObject*>(userPtr)->setUserIndex3(int(index));
     Entry& e = entries_[index];
     e = Entry{};
     e.proxy = proxy;
-    clients_.resize(entries_.size());
     const auto* object = static_cast<const btCollisionObject*>(userPtr);
     clients_[index] = Client{object, object->getUserPointer(), proxy->m_uniqueId};
     e.toldLo = aabbMin;
@@ -128,10 +128,10 @@ void QueryBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispa
 void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                               btDispatcher* dispatcher) {
     btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
-    Entry& e = entries_[entryOf(proxy)];
-    e.toldLo = aabbMin;
-    e.toldHi = aabbMax;
-    updateBox(entryOf(proxy), aabbMin, aabbMax);
+    const std::uint32_t index = entryOf(proxy);
+    entries_[index].toldLo = aabbMin;
+    entries_[index].toldHi = aabbMax;
+    updateBox(index, aabbMin, aabbMax);
 }
 
 bool QueryBroadphase::setLooseAabb(std::uint32_t entry, const btVector3& aabbMin, const btVector3& aabbMax,
@@ -140,9 +140,7 @@ bool QueryBroadphase::setLooseAabb(std::uint32_t entry, const btVector3& aabbMin
     // shapes themselves; a larger one adds candidates, never contacts. The leaf holds what the
     // trees were told, which the entry keeps: the leaf itself is one more wait on memory.
     Entry& e = entries_[entry];
-    const bool told =
-        !(aabbMin.x() >= e.toldLo.x() && aabbMin.y() >= e.toldLo.y() && aabbMin.z() >= e.toldLo.z() &&
-          aabbMax.x() <= e.toldHi.x() && aabbMax.y() <= e.toldHi.y() && aabbMax.z() <= e.toldHi.z());
+    const bool told = !contains(e.toldLo, e.toldHi, aabbMin, aabbMax);
     if (told) {
         const btVector3 grow(slack, slack, slack);
         e.toldLo = aabbMin - grow;

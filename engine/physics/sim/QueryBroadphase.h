@@ -37,6 +37,12 @@ public:
     /// Returns whether the trees were told.
     bool setLooseAabb(std::uint32_t entry, const btVector3& aabbMin, const btVector3& aabbMax, float slack,
                       btDispatcher* dispatcher);
+    /// Whether the box lo…hi lies inside outerLo…outerHi (touching counts).
+    static bool contains(const btVector3& outerLo, const btVector3& outerHi, const btVector3& lo,
+                         const btVector3& hi) {
+        return lo.x() >= outerLo.x() && lo.y() >= outerLo.y() && lo.z() >= outerLo.z() &&
+               hi.x() <= outerHi.x() && hi.y() <= outerHi.y() && hi.z() <= outerHi.z();
+    }
     /// The grid's entry of an object in the world, for setLooseAabb: the object carries it.
     static std::uint32_t entryOf(const btCollisionObject& object) {
         return std::uint32_t(object.getUserIndex3());

@@ -57,21 +57,20 @@ struct SweepCandidates {
         btVector3 lo, hi;
         int part = 0, index = 0;
     };
-    /// A mesh collider and its run of triangles in `triangles`.
-    struct Mesh {
-        const btCollisionObject* object = nullptr;
-        const ColliderRecord* record = nullptr;  ///< null for objects not made here
-        std::size_t first = 0, count = 0;
-        btVector3 lo{0, 0, 0}, hi{0, 0, 0};  ///< its world box
-        int id = 0;                          ///< broadphase id, for a fixed order
-    };
-    /// A candidate that is not a mesh, with its shape as a rounded box where the controller's
-    /// own cast covers it (`upright`), else left to Bullet's convex cast.
-    struct Solid {
+    /// A collider that may block the move, as the broadphase's grid handed it over.
+    struct Candidate {
         const btCollisionObject* object = nullptr;
         const ColliderRecord* record = nullptr;  ///< null for objects not made here
         btVector3 lo{0, 0, 0}, hi{0, 0, 0};      ///< its world box
         int id = 0;                              ///< broadphase id, for a fixed order
+    };
+    /// A mesh collider and its run of triangles in `triangles`.
+    struct Mesh : Candidate {
+        std::size_t first = 0, count = 0;
+    };
+    /// A candidate that is not a mesh, with its shape as a rounded box where the controller's
+    /// own cast covers it (`upright`), else left to Bullet's convex cast.
+    struct Solid : Candidate {
         bool upright = false;
         UprightTarget target;
     };
@@ -106,17 +105,15 @@ struct ColliderRecord {
     std::unique_ptr<ControllerState> controller;
 
     void updateTarget() {
-        if (controller && object) {
+        if (!object) {
+            upright = false;
+        } else if (controller) {
             // Upright by construction: no need to look at the shape.
-            target.basis.setIdentity();
-            target.centre = object->getWorldTransform().getOrigin();
-            target.half = btVector3(0, controller->body.halfHeight, 0);
-            target.rounding = controller->body.radius;
-            target.vertical = 1;
+            target = uprightTarget(controller->body, object->getWorldTransform().getOrigin());
             upright = true;
-            return;
+        } else {
+            upright = uprightTarget(*object->getCollisionShape(), object->getWorldTransform(), target);
         }
-        upright = object && uprightTarget(*object->getCollisionShape(), object->getWorldTransform(), target);
     }
     /// The Bullet body, or null; the object may lag the description while it is rebuilt.
     btRigidBody* rigid() const { return object ? btRigidBody::upcast(object.get()) : nullptr; }

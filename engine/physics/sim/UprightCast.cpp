@@ -54,6 +54,16 @@ struct Grown {
 
 }  // namespace
 
+UprightTarget uprightTarget(const UprightCapsule& capsule, const btVector3& centre) {
+    UprightTarget t;
+    t.basis.setIdentity();
+    t.centre = centre;
+    t.half = btVector3(0, capsule.halfHeight, 0);
+    t.rounding = capsule.radius;
+    t.vertical = 1;
+    return t;
+}
+
 bool uprightTarget(const btCollisionShape& shape, const btTransform& transform, UprightTarget& out) {
     out.basis = transform.getBasis();
     out.centre = transform.getOrigin();

@@ -35,6 +35,9 @@ struct UprightTarget {
     int vertical = 1;
 };
 
+/// `capsule` standing with its centre at `centre`, as a target.
+UprightTarget uprightTarget(const UprightCapsule& capsule, const btVector3& centre);
+
 /// Describes `shape` placed at `transform` as a rounded box, including the shape's collision
 /// margin as Bullet rounds it; false for shapes and turns the cast does not cover.
 bool uprightTarget(const btCollisionShape& shape, const btTransform& transform, UprightTarget& out);

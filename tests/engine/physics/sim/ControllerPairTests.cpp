@@ -96,10 +96,7 @@ void carriedIntoATriggerByAPlatform(PhysicsScene& s) {
 void aCrateRestingOnItFallsWhenItWalksAway(PhysicsScene& s) {
     s.floor();
     ControllerHandle cc = s.controller({0, 0, 0});
-    Pose p;
-    p.position = {0, 2.6f, 0};
-    ColliderId crate = s.world.createCollider(ColliderDesc::box({0.6f, 0.6f, 0.6f}), p);
-    s.world.setBody(crate, {});
+    ColliderId crate = s.body(ColliderDesc::box({0.6f, 0.6f, 0.6f}), {0, 2.6f, 0});
     s.steps(150);  // landed on the capsule's top and gone to sleep there
     ASSERT_GT(s.world.pose(crate).position.y, 2.0f);
     for (int k = 0; k < 40; ++k) {

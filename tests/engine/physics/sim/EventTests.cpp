@@ -92,10 +92,7 @@ TEST(PhysicsEvents, RigidBodyFallingThroughATriggerOntoTheFloor) {
     PhysicsScene s;
     ColliderId floor = s.floor();
     ColliderId trigger = triggerBox(s, {0, 4.5f, 0}, {4, 1, 4});
-    Pose p;
-    p.position = {0, 10, 0};
-    ColliderId ball = s.world.createCollider(ColliderDesc::sphere(0.5f), p);
-    s.world.setBody(ball, {});
+    ColliderId ball = s.body(ColliderDesc::sphere(0.5f), {0, 10, 0});
     std::vector<PhysicsEvent> all;
     for (int i = 0; i < 150; ++i) {
         s.world.step();
@@ -308,10 +305,7 @@ TEST(PhysicsEvents, BodyHittingAControllerCollides) {
     PhysicsScene s;
     s.floor();
     ControllerHandle cc = s.controller({0, 0, 0});
-    Pose p;
-    p.position = {0, 4, 0};
-    ColliderId crate = s.world.createCollider(ColliderDesc::box({0.5f, 0.5f, 0.5f}), p);
-    s.world.setBody(crate, {});
+    ColliderId crate = s.body(ColliderDesc::box({0.5f, 0.5f, 0.5f}), {0, 4, 0});
     int hits = 0;
     for (int i = 0; i < 60; ++i) {
         s.world.step();

@@ -45,6 +45,15 @@ struct PhysicsScene {
         return box(midTop - normal * (0.5f * thickness), {width, thickness, length}, q, material);
     }
 
+    /// A dynamic body of shape `desc` with its centre at `at`.
+    ColliderId body(const ColliderDesc& desc, const Vec3& at) {
+        Pose p;
+        p.position = at;
+        const ColliderId id = world.createCollider(desc, p);
+        world.setBody(id, {});
+        return id;
+    }
+
     /// A controller whose capsule bottom rests a skin above `feet`.
     ControllerHandle controller(const Vec3& feet, CharacterControllerDesc desc = {}) {
         return world.createController(desc, feet + Vec3(0, 0.5f * desc.height + desc.skinWidth, 0));
