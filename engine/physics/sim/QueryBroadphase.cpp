@@ -135,7 +135,7 @@ void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
 }
 
 bool QueryBroadphase::setLooseAabb(std::uint32_t entry, const btVector3& aabbMin, const btVector3& aabbMax,
-                                   float slack, btDispatcher* dispatcher) {
+                                   float slack, bool ownPairSearch, btDispatcher* dispatcher) {
     // A leaf's box only decides which pairs the trees hand to the narrowphase, which tests the
     // shapes themselves; a larger one adds candidates, never contacts. The leaf holds what the
     // trees were told, which the entry keeps: the leaf itself is one more wait on memory.
@@ -145,7 +145,20 @@ bool QueryBroadphase::setLooseAabb(std::uint32_t entry, const btVector3& aabbMin
         const btVector3 grow(slack, slack, slack);
         e.toldLo = aabbMin - grow;
         e.toldHi = aabbMax + grow;
-        btDbvtBroadphase::setAabb(e.proxy, e.toldLo, e.toldHi, dispatcher);
+        auto* proxy = static_cast<btDbvtProxy*>(e.proxy);
+        if (ownPairSearch && proxy->stage == STAGECOUNT) {
+            // Which tree holds a leaf decides nothing but Bullet's own bookkeeping: searches
+            // for pairs and queries walk both.
+            proxy->m_aabbMin = e.toldLo;
+            proxy->m_aabbMax = e.toldHi;
+            btDbvtVolume volume = btDbvtVolume::FromMM(e.toldLo, e.toldHi);
+            m_sets[1].update(proxy->leaf, volume);
+            m_needcleanup = true;  // the next pair update looks for pairs whose leaves parted
+        } else {
+            m_deferedcollide = ownPairSearch;
+            btDbvtBroadphase::setAabb(proxy, e.toldLo, e.toldHi, dispatcher);
+            m_deferedcollide = false;
+        }
     }
     updateBox(entry, aabbMin, aabbMax);
     return told;

@@ -1094,9 +1094,7 @@ void Simulation::Impl::updateControllerBounds(ColliderRecord& r) {
     // Past a few partners, Bullet's own tree walk is the cheaper search.
     constexpr std::size_t kDirectPartners = 64;
     const bool direct = controllerPartners.size() <= kDirectPartners;
-    broadphase.m_deferedcollide = direct;
-    const bool told = broadphase.setLooseAabb(r.gridEntry, lo, hi, kSlack, &dispatcher);
-    broadphase.m_deferedcollide = false;
+    const bool told = broadphase.setLooseAabb(r.gridEntry, lo, hi, kSlack, direct, &dispatcher);
     // Bullet searches for new pairs when a leaf moves; so do we, among the partners.
     if (!direct || !told) return;
     auto* proxy = static_cast<btDbvtProxy*>(r.object->getBroadphaseHandle());

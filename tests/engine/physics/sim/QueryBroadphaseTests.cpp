@@ -201,6 +201,57 @@ TEST(QueryBroadphase, ABoxMovedWithinItsCellsIsFoundWhereItIsNow) {
     }
 }
 
+/// The proxies whose leaves in one of Bullet's trees touch the box lo…hi.
+std::set<const void*> leavesIn(const btDbvt& tree, const btVector3& lo, const btVector3& hi) {
+    struct Found : btDbvt::ICollide {
+        std::set<const void*> data;
+        void Process(const btDbvtNode* leaf) override { data.insert(leaf->data); }
+    } found;
+    tree.collideTV(tree.m_root, btDbvtVolume::FromMM(lo, hi), found);
+    return found.data;
+}
+
+TEST(QueryBroadphase, ALooseLeafIsToldOnlyWhenItLeavesItsBoxAndStaysAmongTheStillOnes) {
+    GridWorld w;
+    const btVector3 half(0.5f, 0.5f, 0.5f);
+    btCollisionObject& walker = w.add(half, btVector3(0, 0, 0));
+    btCollisionObject& crate = w.add(half, btVector3(10, 0, 0));
+    // Unmoved for two pair updates, Bullet keeps both among its still leaves.
+    for (int i = 0; i < 3; ++i) w.broadphase.calculateOverlappingPairs(&w.dispatcher);
+    auto* proxy = static_cast<btDbvtProxy*>(walker.getBroadphaseHandle());
+    ASSERT_EQ(proxy->stage, int(btDbvtBroadphase::STAGECOUNT));
+    const std::uint32_t entry = QueryBroadphase::entryOf(walker);
+    const btVector3 slack(0.25f, 0.25f, 0.25f);
+
+    // Moved next to the crate, searching for its pairs itself: the leaf moves within the tree
+    // of still leaves, grown by the slack, and Bullet makes no pair.
+    const btVector3 at(9.2f, 0, 0);
+    ASSERT_TRUE(w.broadphase.setLooseAabb(entry, at - half, at + half, 0.25f, true, &w.dispatcher));
+    EXPECT_EQ(proxy->stage, int(btDbvtBroadphase::STAGECOUNT));
+    EXPECT_EQ(w.broadphase.m_sets[0].m_leaves, 0);
+    EXPECT_EQ(leavesIn(w.broadphase.m_sets[1], -half, half).count(proxy), 0u) << "left at the old place";
+    EXPECT_EQ(
+        leavesIn(w.broadphase.m_sets[1], at - half - slack * 0.9f, at - half - slack * 0.9f).count(proxy), 1u)
+        << "not grown by the slack";
+    EXPECT_EQ(proxy->m_aabbMin, at - half - slack);
+    EXPECT_EQ(w.broadphase.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
+    Collect got;
+    w.broadphase.aabbTest(at - half * 0.9f, at - half * 0.9f, got);
+    EXPECT_EQ(got.seen.count(proxy), 1u) << "the grid has the exact box";
+
+    // Within the grown box the trees are not told.
+    EXPECT_FALSE(w.broadphase.setLooseAabb(entry, at - half + slack * 0.5f, at + half + slack * 0.5f, 0.25f,
+                                           true, &w.dispatcher));
+    EXPECT_EQ(proxy->m_aabbMin, at - half - slack);
+
+    // Left to Bullet, the leaf goes to its moving leaves and Bullet finds the pair.
+    const btVector3 onCrate(9.6f, 0, 0);
+    ASSERT_TRUE(w.broadphase.setLooseAabb(entry, onCrate - half, onCrate + half + btVector3(1, 0, 0), 0.25f,
+                                          false, &w.dispatcher));
+    EXPECT_NE(proxy->stage, int(btDbvtBroadphase::STAGECOUNT));
+    EXPECT_NE(w.broadphase.getOverlappingPairCache()->findPair(proxy, crate.getBroadphaseHandle()), nullptr);
+}
+
 TEST(QueryBroadphase, ManyCellsComingAndGoingStayFindable) {
     // One box per cell over a wide field: the cell table is crowded enough that taking cells
     // out must keep the others' probe runs whole.
