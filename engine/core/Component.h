@@ -62,6 +62,8 @@ public:
     /// Registered type name ("CharacterMotor"), or "Component" for unregistered types.
     const std::string& typeName() const;
     const TypeInfo* typeInfo() const { return type_; }
+    /// The hooks its class overrides (kHook… bits), found when it was added.
+    unsigned hooks() const { return hooks_; }
 
     bool enabled() const { return enabled_; }
     /// Enabling/disabling runs onEnable/onDisable when the object is active.

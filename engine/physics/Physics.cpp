@@ -81,8 +81,7 @@ Rigidbody* activeBody(const GameObject& o) {
 }
 
 bool overrides(const Component& c, unsigned hook) {
-    // Unregistered types (test helpers) carry no hook bits; call them all.
-    return !c.typeInfo() || (c.typeInfo()->hooks & hook) != 0;
+    return (c.hooks() & hook) != 0;
 }
 
 }  // namespace
@@ -655,12 +654,17 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
 }
 
 void Physics::controllerHit(CharacterController& cc, const ControllerHit& hit) {
+    GameObject& o = cc.gameObject();
+    // Most walkers have no receiver: then what was hit is not even looked up.
+    const auto& components = o.components();
+    if (std::none_of(components.begin(), components.end(),
+                     [](const auto& c) { return overrides(*c, kHookControllerHit); }))
+        return;
     // An earlier hook of this move may have removed what was hit.
     Collider* hitCollider = colliderFrom(hit.user);
     if (!sim_.isAlive(hit.collider) || !hitCollider) return;
     const ControllerColliderHit payload{&cc,        hitCollider,       hit.point,
                                         hit.normal, hit.moveDirection, hit.moveLength};
-    GameObject& o = cc.gameObject();
     world_.callReceivers(
         o, "onControllerColliderHit", [](Component& c) { return overrides(c, kHookControllerHit); },
         [&](Component& c) { c.onControllerColliderHit(payload); }, [&](Component&) { return o.alive(); });
