@@ -582,7 +582,7 @@ ColliderId Simulation::Impl::createRecord(const ColliderDesc& desc, const Pose& 
     r.pose = pose;
     try {
         if (controller) {
-            r.controller = std::make_unique<ControllerState>();
+            r.controller.emplace();
             r.controller->desc = *controller;
             r.controller->position = pose.position;
             r.desc.shape = ColliderShape::Capsule;

@@ -102,7 +102,8 @@ struct ColliderRecord {
     std::unique_ptr<btCollisionObject> object;
     std::optional<BodyDesc> body;
     btVector3 preStepVelocity{0, 0, 0};
-    std::unique_ptr<ControllerState> controller;
+    /// In the record, not beside it: a move reads both, one right after the other.
+    std::optional<ControllerState> controller;
 
     void updateTarget() {
         if (!object) {
