@@ -464,11 +464,24 @@ void World::onActiveChanged(GameObject& o, bool nowActive) {
 
 // ---- frame ----
 
+void World::askAhead(const std::vector<Component*>& list, size_t i) {
+    // In a large scene a list's components and their objects leave the cache between passes,
+    // and every hook would begin by waiting on memory for its component, then its object, then
+    // the object's components (most hooks look one up). So the components a few places ahead
+    // are asked for early, each one link further down the nearer it is: what each step reads
+    // was asked for one step before.
+    __builtin_prefetch(list[i + kListAhead]);
+    __builtin_prefetch(list[i + 3]->gameObject_);
+    __builtin_prefetch(list[i + 2]->gameObject_->components_.data());
+    for (const auto& c : list[i + 1]->gameObject_->components_) __builtin_prefetch(c.get());
+}
+
 void World::runList(std::vector<Component*>& list, const char* hook, void (Component::*fn)()) {
     // Components added during the pass are appended; they run from the next pass. Objects on their
     // way out (asked for earlier, even earlier in this pass) get no more ticks and no late start.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
+        if (i + kListAhead < n) askAhead(list, i);
         Component* c = list[i];
         if (!live(*c)) continue;
         if (!pendingDestroy_.empty() && removalPending(*c->gameObject_)) continue;
