@@ -470,7 +470,8 @@ void World::askAhead(const std::vector<Component*>& list, size_t i) {
     // the object's components (most hooks look one up). So the components a few places ahead
     // are asked for early, each one link further down the nearer it is: what each step reads
     // was asked for one step before.
-    __builtin_prefetch(list[i + kListAhead]);
+    static_assert(kListAhead == 4, "one place ahead for each link asked for");
+    __builtin_prefetch(list[i + 4]);
     __builtin_prefetch(list[i + 3]->gameObject_);
     __builtin_prefetch(list[i + 2]->gameObject_->components_.data());
     for (const auto& c : list[i + 1]->gameObject_->components_) __builtin_prefetch(c.get());

@@ -226,7 +226,7 @@ private:
     bool live(const Component& c) const;
     void runStarts();
     void runList(std::vector<Component*>& list, const char* hook, void (Component::*fn)());
-    static constexpr size_t kListAhead = 4;  ///< how far ahead askAhead reaches
+    static constexpr size_t kListAhead = 4;  ///< how far ahead askAhead reads: one link per place
     static void askAhead(const std::vector<Component*>& list, size_t i);
     void resumeRoutines(bool physicsTick);
     void resumeEntry(RoutineEntry& e);

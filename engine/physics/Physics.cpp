@@ -1,6 +1,6 @@
 #include "engine/physics/Physics.h"
-#include "engine/core/FreeSlots.h"
 
+#include "engine/core/FreeSlots.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Transform.h"
@@ -655,10 +655,10 @@ unsigned Physics::moveController(CharacterController& cc, const Vec3& motion) {
 
 void Physics::controllerHit(CharacterController& cc, const ControllerHit& hit) {
     GameObject& o = cc.gameObject();
+    auto receives = [](const Component& c) { return overrides(c, kHookControllerHit); };
     // Most walkers have no receiver: then what was hit is not even looked up.
     const auto& components = o.components();
-    if (std::none_of(components.begin(), components.end(),
-                     [](const auto& c) { return overrides(*c, kHookControllerHit); }))
+    if (std::none_of(components.begin(), components.end(), [&](const auto& c) { return receives(*c); }))
         return;
     // An earlier hook of this move may have removed what was hit.
     Collider* hitCollider = colliderFrom(hit.user);
@@ -666,8 +666,8 @@ void Physics::controllerHit(CharacterController& cc, const ControllerHit& hit) {
     const ControllerColliderHit payload{&cc,        hitCollider,       hit.point,
                                         hit.normal, hit.moveDirection, hit.moveLength};
     world_.callReceivers(
-        o, "onControllerColliderHit", [](Component& c) { return overrides(c, kHookControllerHit); },
-        [&](Component& c) { c.onControllerColliderHit(payload); }, [&](Component&) { return o.alive(); });
+        o, "onControllerColliderHit", receives, [&](Component& c) { c.onControllerColliderHit(payload); },
+        [&](Component&) { return o.alive(); });
 }
 
 // --- Queries ----------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "engine/physics/sim/QueryBroadphase.h"
+
 #include "engine/core/FreeSlots.h"
 
 #include <algorithm>
