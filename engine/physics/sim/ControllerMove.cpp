@@ -608,7 +608,7 @@ int ControllerMove::move(const Vec3& displacement, float deltaTime) {
 
     place(a.centre);
     record_.updateTarget();
-    world_.updateControllerBounds(record_);
+    world_.updateControllerBounds(record_, a.centre - start);
     state_.flags = a.flags;
     state_.velocity = deltaTime > 0 ? (state_.position - before) / deltaTime : Vec3(0);
     world_.touch(record_);

@@ -136,16 +136,20 @@ void QueryBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin
 }
 
 bool QueryBroadphase::setLooseAabb(std::uint32_t entry, const btVector3& aabbMin, const btVector3& aabbMax,
-                                   float slack, bool ownPairSearch, btDispatcher* dispatcher) {
+                                   float slack, const btVector3& ahead, bool ownPairSearch,
+                                   btDispatcher* dispatcher) {
     // A leaf's box only decides which pairs the trees hand to the narrowphase, which tests the
     // shapes themselves; a larger one adds candidates, never contacts. The leaf holds what the
     // trees were told, which the entry keeps: the leaf itself is one more wait on memory.
     Entry& e = entries_[entry];
     const bool told = !contains(e.toldLo, e.toldHi, aabbMin, aabbMax);
     if (told) {
-        const btVector3 grow(slack, slack, slack);
-        e.toldLo = aabbMin - grow;
-        e.toldHi = aabbMax + grow;
+        const btVector3 grow(slack, slack, slack), zero(0, 0, 0);
+        btVector3 back = ahead, forth = ahead;
+        back.setMin(zero);
+        forth.setMax(zero);
+        e.toldLo = aabbMin - grow + back;
+        e.toldHi = aabbMax + grow + forth;
         auto* proxy = static_cast<btDbvtProxy*>(e.proxy);
         if (ownPairSearch && proxy->stage == STAGECOUNT) {
             // Which tree holds a leaf decides nothing but Bullet's own bookkeeping: searches

@@ -31,14 +31,16 @@ public:
                  btDispatcher* dispatcher) override;
     /// The same for the entry of a proxy that moves a little at a time (a character), except
     /// that Bullet's trees are told only when the box leaves the one they were last told of,
-    /// and then of the box grown by `slack`: a leaf reinserted at every step costs a walk down a
-    /// tree as deep as the world is large. The proxy keeps the grown box, the grid the exact one.
+    /// and then of the box grown by `slack` and stretched by `ahead` in its direction (where the
+    /// box is heading, so that a leaf lasts about as long along a path as across it): a leaf
+    /// reinserted at every step costs a walk down a tree as deep as the world is large. The proxy
+    /// keeps the grown box, the grid the exact one.
     /// With `ownPairSearch` the caller finds the moved leaf's new pairs itself, and a leaf among
     /// the still ones stays there: Bullet would move it to its tree of moving leaves and, two
     /// pair updates later, back, which is two removals and two insertions for every move.
     /// Returns whether the trees were told.
     bool setLooseAabb(std::uint32_t entry, const btVector3& aabbMin, const btVector3& aabbMax, float slack,
-                      bool ownPairSearch, btDispatcher* dispatcher);
+                      const btVector3& ahead, bool ownPairSearch, btDispatcher* dispatcher);
     /// Whether the box lo…hi lies inside outerLo…outerHi (touching counts).
     static bool contains(const btVector3& outerLo, const btVector3& outerHi, const btVector3& lo,
                          const btVector3& hi) {

@@ -1078,7 +1078,7 @@ void Simulation::Impl::setControllerPosition(ColliderRecord& r, const Vec3& posi
     r.controller->recoverFromAll = true;
 }
 
-void Simulation::Impl::updateControllerBounds(ColliderRecord& r) {
+void Simulation::Impl::updateControllerBounds(ColliderRecord& r, const btVector3& moved) {
     if (!r.inWorld) return;
     // Controllers stand upright: their bounds follow from the capsule's size.
     const btVector3 half = r.controller->body.halfExtents();
@@ -1089,12 +1089,15 @@ void Simulation::Impl::updateControllerBounds(ColliderRecord& r) {
                               gContactBreakingThreshold);
     lo -= threshold;
     hi += threshold;
-    // Half a metre: a walker crosses it in some steps, so its leaf moves every few steps.
+    // Half a metre, and as far again as the last move went four times over: a walker's leaf
+    // moves every ten steps or so, whichever way it walks.
     constexpr float kSlack = 0.5f;
+    constexpr float kAheadMoves = 4;
     // Past a few partners, Bullet's own tree walk is the cheaper search.
     constexpr std::size_t kDirectPartners = 64;
     const bool direct = controllerPartners.size() <= kDirectPartners;
-    const bool told = broadphase.setLooseAabb(r.gridEntry, lo, hi, kSlack, direct, &dispatcher);
+    const bool told =
+        broadphase.setLooseAabb(r.gridEntry, lo, hi, kSlack, moved * kAheadMoves, direct, &dispatcher);
     // Bullet searches for new pairs when a leaf moves; so do we, among the partners.
     if (!direct || !told) return;
     auto* proxy = static_cast<btDbvtProxy*>(r.object->getBroadphaseHandle());

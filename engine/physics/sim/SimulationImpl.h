@@ -270,7 +270,8 @@ struct Simulation::Impl final : ContactTracker::Colliders {
     /// Brings a placed controller's broadphase bounds up to date. Its new pairs can only be with
     /// the few `controllerPartners`, so those are tested directly instead of Bullet colliding
     /// the moved leaf with both of its trees, full of still colliders and other controllers.
-    void updateControllerBounds(ColliderRecord& r);
+    /// `moved` is how far it just went: its leaf reaches further that way.
+    void updateControllerBounds(ColliderRecord& r, const btVector3& moved = btVector3(0, 0, 0));
     void setControllerDesc(ColliderRecord& r, const CharacterControllerDesc& desc);
 
     void applyMaterials();

@@ -222,32 +222,44 @@ TEST(QueryBroadphase, ALooseLeafIsToldOnlyWhenItLeavesItsBoxAndStaysAmongTheStil
     ASSERT_EQ(proxy->stage, int(btDbvtBroadphase::STAGECOUNT));
     const std::uint32_t entry = QueryBroadphase::entryOf(walker);
     const btVector3 slack(0.25f, 0.25f, 0.25f);
+    const btVector3 kStill(0, 0, 0);
 
     // Moved next to the crate, searching for its pairs itself: the leaf moves within the tree
-    // of still leaves, grown by the slack, and Bullet makes no pair.
+    // of still leaves, grown by the slack and stretched the way it heads, and Bullet makes no
+    // pair.
     const btVector3 at(9.2f, 0, 0);
-    ASSERT_TRUE(w.broadphase.setLooseAabb(entry, at - half, at + half, 0.25f, true, &w.dispatcher));
+    const btVector3 ahead(0.3f, 0, -0.2f);
+    ASSERT_TRUE(w.broadphase.setLooseAabb(entry, at - half, at + half, 0.25f, ahead, true, &w.dispatcher));
     EXPECT_EQ(proxy->stage, int(btDbvtBroadphase::STAGECOUNT));
     EXPECT_EQ(w.broadphase.m_sets[0].m_leaves, 0);
     EXPECT_EQ(leavesIn(w.broadphase.m_sets[1], -half, half).count(proxy), 0u) << "left at the old place";
-    EXPECT_EQ(
-        leavesIn(w.broadphase.m_sets[1], at - half - slack * 0.9f, at - half - slack * 0.9f).count(proxy), 1u)
-        << "not grown by the slack";
-    EXPECT_EQ(proxy->m_aabbMin, at - half - slack);
+    const btVector3 toldLo = at - half - slack + btVector3(0, 0, -0.2f);
+    const btVector3 toldHi = at + half + slack + btVector3(0.3f, 0, 0);
+    const btVector3 grown = toldLo + slack * 0.1f, stretched(toldHi.x() - 0.02f, 0, 0);
+    EXPECT_EQ(leavesIn(w.broadphase.m_sets[1], grown, grown).count(proxy), 1u) << "not grown by the slack";
+    EXPECT_EQ(leavesIn(w.broadphase.m_sets[1], stretched, stretched).count(proxy), 1u)
+        << "not stretched ahead";
+    EXPECT_EQ(proxy->m_aabbMin, toldLo);
+    EXPECT_EQ(proxy->m_aabbMax, toldHi);
     EXPECT_EQ(w.broadphase.getOverlappingPairCache()->getNumOverlappingPairs(), 0);
     Collect got;
     w.broadphase.aabbTest(at - half * 0.9f, at - half * 0.9f, got);
     EXPECT_EQ(got.seen.count(proxy), 1u) << "the grid has the exact box";
 
-    // Within the grown box the trees are not told.
-    EXPECT_FALSE(w.broadphase.setLooseAabb(entry, at - half + slack * 0.5f, at + half + slack * 0.5f, 0.25f,
-                                           true, &w.dispatcher));
-    EXPECT_EQ(proxy->m_aabbMin, at - half - slack);
+    // Within the told box the trees are not told: further along its way than the slack...
+    const btVector3 on = at + btVector3(0.5f, 0, 0);
+    EXPECT_FALSE(w.broadphase.setLooseAabb(entry, on - half, on + half, 0.25f, ahead, true, &w.dispatcher));
+    EXPECT_EQ(proxy->m_aabbMin, toldLo);
+    // ...but not as far the other way.
+    const btVector3 back = at - btVector3(0.5f, 0, 0);
+    EXPECT_TRUE(
+        w.broadphase.setLooseAabb(entry, back - half, back + half, 0.25f, kStill, true, &w.dispatcher));
+    EXPECT_EQ(proxy->m_aabbMin, back - half - slack);
 
     // Left to Bullet, the leaf goes to its moving leaves and Bullet finds the pair.
     const btVector3 onCrate(9.6f, 0, 0);
     ASSERT_TRUE(w.broadphase.setLooseAabb(entry, onCrate - half, onCrate + half + btVector3(1, 0, 0), 0.25f,
-                                          false, &w.dispatcher));
+                                          kStill, false, &w.dispatcher));
     EXPECT_NE(proxy->stage, int(btDbvtBroadphase::STAGECOUNT));
     EXPECT_NE(w.broadphase.getOverlappingPairCache()->findPair(proxy, crate.getBroadphaseHandle()), nullptr);
 }
