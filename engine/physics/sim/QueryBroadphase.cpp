@@ -75,6 +75,27 @@ struct Segment {
     }
 };
 
+/// Gives a leaf a new box. Taking it out and putting it back from the root costs two walks
+/// through a tree as deep as the world is large, each node one more wait on memory in a large
+/// one. A leaf whose new box lies within that of one of its few nearest ancestors only widens
+/// the nodes below that one: the tree still keeps it among its neighbours. One that has gone
+/// further is put back from the root.
+void moveLeaf(btDbvt& tree, btDbvtNode* leaf, btDbvtVolume& volume) {
+    constexpr int kWidenedLevels = 4;
+    int widened = 0;
+    btDbvtNode* holder = leaf->parent;
+    while (holder && !holder->volume.Contain(volume) && widened <= kWidenedLevels) {
+        holder = holder->parent;
+        ++widened;
+    }
+    if (widened > kWidenedLevels) {
+        tree.update(leaf, volume);
+        return;
+    }
+    leaf->volume = volume;
+    for (btDbvtNode* n = leaf->parent; n != holder; n = n->parent) Merge(n->volume, volume, n->volume);
+}
+
 }  // namespace
 
 QueryBroadphase::QueryBroadphase() {
@@ -157,7 +178,7 @@ bool QueryBroadphase::setLooseAabb(std::uint32_t entry, const btVector3& aabbMin
             proxy->m_aabbMin = e.toldLo;
             proxy->m_aabbMax = e.toldHi;
             btDbvtVolume volume = btDbvtVolume::FromMM(e.toldLo, e.toldHi);
-            m_sets[1].update(proxy->leaf, volume);
+            moveLeaf(m_sets[1], proxy->leaf, volume);
             m_needcleanup = true;  // the next pair update looks for pairs whose leaves parted
         } else {
             m_deferedcollide = ownPairSearch;

@@ -264,6 +264,55 @@ TEST(QueryBroadphase, ALooseLeafIsToldOnlyWhenItLeavesItsBoxAndStaysAmongTheStil
     EXPECT_NE(w.broadphase.getOverlappingPairCache()->findPair(proxy, crate.getBroadphaseHandle()), nullptr);
 }
 
+/// Whether every node of the tree holds the boxes below it; counts its leaves.
+bool holdsItsChildren(const btDbvtNode* node, int& leaves) {
+    if (node->isleaf()) {
+        ++leaves;
+        return true;
+    }
+    for (const btDbvtNode* child : node->childs) {
+        if (child->parent != node || !node->volume.Contain(child->volume) || !holdsItsChildren(child, leaves))
+            return false;
+    }
+    return true;
+}
+
+TEST(QueryBroadphase, LooseLeavesWanderingNearAndFarStayWhereTheTreeFindsThem) {
+    // Walkers among a field of still crates, some pacing about, one crossing the whole field:
+    // after every move the tree holds each leaf's box in its ancestors and finds the leaf
+    // there, and not past the box it was told.
+    GridWorld w;
+    const btVector3 half(0.5f, 1, 0.5f);
+    for (int x = 0; x < 16; ++x)
+        for (int z = 0; z < 16; ++z) w.add(btVector3(0.5f, 0.5f, 0.5f), btVector3(x * 4.0f, 0, z * 4.0f));
+    std::vector<btCollisionObject*> walkers;
+    for (int i = 0; i < 6; ++i) walkers.push_back(&w.add(half, btVector3(2 + i * 8.0f, 0, 2)));
+    for (int i = 0; i < 3; ++i) w.broadphase.calculateOverlappingPairs(&w.dispatcher);
+    std::vector<btVector3> at;
+    for (btCollisionObject* o : walkers) at.push_back(o->getWorldTransform().getOrigin());
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> step(-0.3f, 0.3f);
+    for (int round = 0; round < 400; ++round) {
+        for (std::size_t i = 0; i < walkers.size(); ++i) {
+            const btVector3 from = at[i];
+            // The first walks across the field and back; the others pace around their start.
+            at[i] = i == 0 ? btVector3(2 + 60 * std::abs(std::sin(round * 0.01f)), 0, 30)
+                           : at[i] + btVector3(step(rng), 0, step(rng));
+            auto* proxy = static_cast<btDbvtProxy*>(walkers[i]->getBroadphaseHandle());
+            w.broadphase.setLooseAabb(QueryBroadphase::entryOf(*walkers[i]), at[i] - half, at[i] + half,
+                                      0.25f, at[i] - from, true, &w.dispatcher);
+            ASSERT_EQ(proxy->stage, int(btDbvtBroadphase::STAGECOUNT));
+            EXPECT_EQ(leavesIn(w.broadphase.m_sets[1], at[i], at[i]).count(proxy), 1u)
+                << "walker " << i << " round " << round;
+            const btVector3 past = proxy->m_aabbMax + btVector3(0.05f, 0.05f, 0.05f);
+            EXPECT_EQ(leavesIn(w.broadphase.m_sets[1], past, past).count(proxy), 0u) << "round " << round;
+        }
+        int leaves = 0;
+        ASSERT_TRUE(holdsItsChildren(w.broadphase.m_sets[1].m_root, leaves)) << "round " << round;
+        ASSERT_EQ(leaves, 16 * 16 + 6);
+    }
+}
+
 TEST(QueryBroadphase, ManyCellsComingAndGoingStayFindable) {
     // One box per cell over a wide field: the cell table is crowded enough that taking cells
     // out must keep the others' probe runs whole.
