@@ -1090,7 +1090,7 @@ void Simulation::Impl::updateControllerBounds(ColliderRecord& r, const btVector3
     lo -= threshold;
     hi += threshold;
     // Half a metre, and as far again as the last move went four times over: a walker's leaf
-    // moves every ten steps or so, whichever way it walks.
+    // moves about once in seventeen steps (once in thirteen with the half metre alone).
     constexpr float kSlack = 0.5f;
     constexpr float kAheadMoves = 4;
     // Past a few partners, Bullet's own tree walk is the cheaper search.
