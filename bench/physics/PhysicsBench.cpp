@@ -502,6 +502,101 @@ void BM_RaycastRawBullet(benchmark::State& state) {
     reportPerRay(state);
 }
 
+constexpr int kSpheres = 2000;
+
+/// Spheres of radius 0.5 to 2.5 m, centred from half a metre below the ground to 2.5 m above
+/// it: most touch the terrain, some the walls and steps.
+struct SphereSet {
+    std::vector<Vec3> centre;
+    std::vector<float> radius;
+    SphereSet() {
+        Lcg rng;
+        for (int i = 0; i < kSpheres; ++i) {
+            const float x = rng.range(-90, 90), z = rng.range(-90, 90);
+            centre.emplace_back(x, terrainHeight(x, z) + rng.range(-0.5f, 2.5f), z);
+            radius.push_back(rng.range(0.5f, 2.5f));
+        }
+    }
+};
+
+/// Per query, and how many colliders a query found, to compare the two sides' work. They may
+/// differ by a sphere that grazes a box's edge: ours tests the box as sized, Bullet's contact
+/// test rounds its edges by the collision margin.
+void reportPerSphere(benchmark::State& state, std::int64_t touched) {
+    state.counters["per_query"] = benchmark::Counter(
+        kSpheres, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["touched_per_query"] = double(touched) / double(state.iterations()) / double(kSpheres);
+}
+
+/// Our sphere overlap: layer mask, trigger filter, exact tests, ids in order.
+void BM_OverlapSphereOurs(benchmark::State& state) {
+    static const MeshData terrain = terrainMesh();
+    static const SphereSet spheres;
+    Simulation world;
+    buildScene(world, terrain);
+    std::vector<ColliderId> found;
+    std::int64_t touched = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kSpheres; ++i) {
+            world.overlapSphere(spheres.centre[std::size_t(i)], spheres.radius[std::size_t(i)], found);
+            touched += std::int64_t(found.size());
+        }
+    }
+    reportPerSphere(state, touched);
+}
+
+/// Raw Bullet on the same shapes as its authors set it up: a collision world of its own with
+/// Bullet's dynamic-tree broadphase, asked with btCollisionWorld::contactTest for a sphere
+/// object, each collider counted once when some contact point is touching or inside.
+void BM_OverlapSphereRawBullet(benchmark::State& state) {
+    static const MeshData terrain = terrainMesh();
+    static const SphereSet spheres;
+    Simulation world;
+    buildScene(world, terrain);
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btCollisionWorld stock(&dispatcher, &broadphase, &config);
+    std::vector<std::unique_ptr<btCollisionObject>> copies;
+    const btCollisionObjectArray& ours = world.impl().world.getCollisionObjectArray();
+    for (int i = 0; i < ours.size(); ++i) {
+        auto& copy = copies.emplace_back(std::make_unique<btCollisionObject>());
+        copy->setCollisionShape(ours[i]->getCollisionShape());
+        copy->setWorldTransform(ours[i]->getWorldTransform());
+        stock.addCollisionObject(copy.get());
+    }
+    btSphereShape sphere(1);
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    struct Touched : btCollisionWorld::ContactResultCallback {
+        std::vector<const btCollisionObject*> objects;
+        bool needsCollision(btBroadphaseProxy*) const override { return true; }
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                                 const btCollisionObjectWrapper* b, int, int) override {
+            const btCollisionObject* other = a->getCollisionObject();
+            if (other == probeObject) other = b->getCollisionObject();
+            if (cp.getDistance() <= 0 && std::find(objects.begin(), objects.end(), other) == objects.end())
+                objects.push_back(other);
+            return 0;
+        }
+        const btCollisionObject* probeObject = nullptr;
+    } result;
+    result.probeObject = &probe;
+    std::int64_t touched = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kSpheres; ++i) {
+            sphere.setUnscaledRadius(spheres.radius[std::size_t(i)]);
+            probe.setWorldTransform(
+                btTransform(btQuaternion::getIdentity(), toBt(spheres.centre[std::size_t(i)])));
+            result.objects.clear();
+            stock.contactTest(&probe, result);
+            touched += std::int64_t(result.objects.size());
+        }
+    }
+    reportPerSphere(state, touched);
+    for (auto& copy : copies) stock.removeCollisionObject(copy.get());
+}
+
 /// The player's ground probe: a short ray straight down from a standing character's centre,
 /// 1.03 long, as the movement component casts it twice a frame. Over step tops (boxes) or
 /// over bare terrain; every probe must find the ground.
@@ -572,6 +667,8 @@ BENCHMARK(BM_OurController)->Apply(walkArgs);
 BENCHMARK(BM_BulletKinematicController)->Apply(walkArgs);
 BENCHMARK(BM_RaycastOurs)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RaycastRawBullet)->Arg(kExactRays)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverlapSphereOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OverlapSphereRawBullet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroundProbe)->ArgName("over_steps")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CapsuleSweepOneUnit)->Unit(benchmark::kMicrosecond);
 
