@@ -149,25 +149,21 @@ TEST(UprightCast, MeetsTheSurfacesBulletsDistanceFinds) {
 }
 
 TEST(UprightCast, StopsShortOfTheLimitAndCoversOnlyUprightShapes) {
-    const btCapsuleShape capsule(0.5f, 1.0f);
+    const UprightCapsule capsule = UprightCapsule::of(btCapsuleShape(0.5f, 1.0f));
     btBoxShape wall(btVector3(1, 2, 1));
     UprightTarget target;
     ASSERT_TRUE(uprightTarget(wall, btTransform(btQuaternion::getIdentity(), btVector3(0, 0, 5)), target));
     UprightHit hit;
     // The wall's near face is at z = 4: the capsule touches it after 3.5 of the 7 metres.
-    ASSERT_TRUE(
-        castUpright(UprightCapsule::of(capsule), btVector3(0, 0, 0), btVector3(0, 0, 7), target, 1.0f, hit));
+    ASSERT_TRUE(castUpright(capsule, btVector3(0, 0, 0), btVector3(0, 0, 7), target, 1.0f, hit));
     EXPECT_NEAR(hit.fraction, 0.5f, 1e-5f);
     EXPECT_NEAR(hit.normal.z(), -1.0f, 1e-6f);
     EXPECT_NEAR(hit.point.z(), 4.0f, 1e-5f);
-    EXPECT_FALSE(
-        castUpright(UprightCapsule::of(capsule), btVector3(0, 0, 0), btVector3(0, 0, 7), target, 0.5f, hit))
+    EXPECT_FALSE(castUpright(capsule, btVector3(0, 0, 0), btVector3(0, 0, 7), target, 0.5f, hit))
         << "a contact no nearer than the best so far is not reported";
-    EXPECT_FALSE(castUpright(UprightCapsule::of(capsule), btVector3(0, 0, 3.5f), btVector3(1, 0, 0), target,
-                             1.0f, hit))
+    EXPECT_FALSE(castUpright(capsule, btVector3(0, 0, 3.5f), btVector3(1, 0, 0), target, 1.0f, hit))
         << "sliding along the face it touches";
-    EXPECT_FALSE(castUpright(UprightCapsule::of(capsule), btVector3(0, 0, 3.5f), btVector3(0, 0, -1), target,
-                             1.0f, hit))
+    EXPECT_FALSE(castUpright(capsule, btVector3(0, 0, 3.5f), btVector3(0, 0, -1), target, 1.0f, hit))
         << "leaving it";
 
     const btVector3 origin(0, 0, 0);
